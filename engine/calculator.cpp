@@ -1,0 +1,370 @@
+#include "calculator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace calculator {
+
+namespace {
+
+// Strict UTF-8 check (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF.
+// Returns the offset of the first bad byte, or -1.
+qint64 first_invalid_utf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qint64 n = bytes.size();
+    qint64 i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return i;
+        }
+        if (i + len > n)
+            return i;
+        if (p[i + 1] < lo || p[i + 1] > hi)
+            return i;
+        for (int k = 2; k < len; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return i;
+        }
+        i += len;
+    }
+    return -1;
+}
+
+// Validation of one record's members. Each check returns an empty text when the member is sound.
+QString require_text(const QJsonObject &o, const char *member)
+{
+    const QJsonValue v = o.value(QLatin1String(member));
+    if (v.isUndefined())
+        return QStringLiteral("missing \"%1\"").arg(QLatin1String(member));
+    if (!v.isString())
+        return QStringLiteral("\"%1\" must be a string").arg(QLatin1String(member));
+    return {};
+}
+
+QString require_number(const QJsonObject &o, const char *member, bool positive)
+{
+    const QJsonValue v = o.value(QLatin1String(member));
+    if (v.isUndefined())
+        return QStringLiteral("missing \"%1\"").arg(QLatin1String(member));
+    if (!v.isDouble() || !std::isfinite(v.toDouble()))
+        return QStringLiteral("\"%1\" must be a number").arg(QLatin1String(member));
+    if (positive && !(v.toDouble() > 0))
+        return QStringLiteral("\"%1\" must be greater than 0").arg(QLatin1String(member));
+    return {};
+}
+
+enum class Kind { Gpu, Cpu, Game };
+
+QString check_record(const QJsonObject &o, Kind kind)
+{
+    QString problem;
+    const auto first = [&problem](const QString &p) {
+        if (problem.isEmpty())
+            problem = p;
+    };
+    first(require_text(o, "name"));
+    if (kind == Kind::Game) {
+        first(require_text(o, "genre"));
+        first(require_number(o, "base_fps", true));
+        first(require_number(o, "gpu_weight", false));
+        first(require_number(o, "cpu_weight", false));
+        first(require_number(o, "min_ram", false));
+        first(require_number(o, "rec_ram", false));
+    } else {
+        first(require_number(o, "score", true));
+    }
+    return problem;
+}
+
+// Parses one database file into a list of objects, each with a non-empty text id and sound
+// members. Sets `error` and returns nothing on the first failure.
+std::optional<QJsonArray> load_records(const QString &data_dir, const QString &filename, Kind kind, QString *error)
+{
+    const std::optional<QJsonValue> value = _load_json(data_dir, filename, error);
+    if (!value)
+        return std::nullopt;
+    const QString path = QDir(data_dir).filePath(filename);
+    if (!value->isArray()) {
+        *error = QStringLiteral("%1: the top level must be a JSON array of records").arg(path);
+        return std::nullopt;
+    }
+    const QJsonArray array = value->toArray();
+    for (int i = 0; i < array.size(); ++i) {
+        const QJsonValue element = array.at(i);
+        if (!element.isObject()) {
+            *error = QStringLiteral("%1: record at index %2 is not a JSON object").arg(path).arg(i);
+            return std::nullopt;
+        }
+        const QJsonObject o = element.toObject();
+        const QJsonValue id = o.value(QLatin1String("id"));
+        if (!id.isString() || id.toString().isEmpty()) {
+            *error = QStringLiteral("%1: record at index %2 has no non-empty text \"id\"").arg(path).arg(i);
+            return std::nullopt;
+        }
+        const QString problem = check_record(o, kind);
+        if (!problem.isEmpty()) {
+            *error = QStringLiteral("%1: record at index %2 (id \"%3\"): %4").arg(path).arg(i).arg(id.toString(), problem);
+            return std::nullopt;
+        }
+    }
+    return array;
+}
+
+DatabasesPtr g_installed;
+
+} // namespace
+
+std::optional<QJsonValue> _load_json(const QString &data_dir, const QString &filename, QString *error)
+{
+    const QString path = QDir(data_dir).filePath(filename);
+    if (!QFileInfo(data_dir).isDir()) {
+        *error = QStringLiteral("%1: the data folder is missing").arg(QDir::toNativeSeparators(data_dir));
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1: cannot be read (%2)").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("%1: cannot be read (%2)").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        *error = QStringLiteral("%1: starts with a byte-order mark; save it as UTF-8 without one").arg(path);
+        return std::nullopt;
+    }
+    const qint64 bad = first_invalid_utf8(bytes);
+    if (bad >= 0) {
+        *error = QStringLiteral("%1: not valid UTF-8 (byte offset %2)").arg(path).arg(bad);
+        return std::nullopt;
+    }
+    QJsonParseError parse_error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse_error);
+    if (parse_error.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("%1: not valid JSON (%2 at byte offset %3)")
+                     .arg(path, parse_error.errorString())
+                     .arg(parse_error.offset);
+        return std::nullopt;
+    }
+    if (doc.isArray())
+        return QJsonValue(doc.array());
+    if (doc.isObject())
+        return QJsonValue(doc.object());
+    *error = QStringLiteral("%1: not valid JSON").arg(path);
+    return std::nullopt;
+}
+
+LoadResult load_databases(const QString &data_dir)
+{
+    LoadResult result;
+    const auto gpus = load_records(data_dir, QStringLiteral("gpus.json"), Kind::Gpu, &result.error);
+    if (!gpus)
+        return result;
+    const auto cpus = load_records(data_dir, QStringLiteral("cpus.json"), Kind::Cpu, &result.error);
+    if (!cpus)
+        return result;
+    const auto games = load_records(data_dir, QStringLiteral("games.json"), Kind::Game, &result.error);
+    if (!games)
+        return result;
+
+    auto db = std::make_shared<Databases>();
+    db->gpus.reserve(gpus->size());
+    for (const QJsonValue &v : *gpus) {
+        const QJsonObject o = v.toObject();
+        GpuRecord r{o.value(QLatin1String("id")).toString(), o.value(QLatin1String("name")).toString(),
+                    o.value(QLatin1String("score")).toDouble(), std::nullopt};
+        const QJsonValue vendor = o.value(QLatin1String("vendor"));
+        if (vendor.isString())
+            r.vendor = vendor.toString();
+        db->gpus.push_back(std::move(r));
+    }
+    db->cpus.reserve(cpus->size());
+    for (const QJsonValue &v : *cpus) {
+        const QJsonObject o = v.toObject();
+        db->cpus.push_back({o.value(QLatin1String("id")).toString(), o.value(QLatin1String("name")).toString(),
+                            o.value(QLatin1String("score")).toDouble()});
+    }
+    db->games.reserve(games->size());
+    for (const QJsonValue &v : *games) {
+        const QJsonObject o = v.toObject();
+        db->games.push_back({o.value(QLatin1String("id")).toString(), o.value(QLatin1String("name")).toString(),
+                             o.value(QLatin1String("genre")).toString(),
+                             o.value(QLatin1String("base_fps")).toDouble(),
+                             o.value(QLatin1String("gpu_weight")).toDouble(),
+                             o.value(QLatin1String("cpu_weight")).toDouble(),
+                             o.value(QLatin1String("min_ram")).toDouble(),
+                             o.value(QLatin1String("rec_ram")).toDouble()});
+    }
+    // The vectors are complete, so pointers into them stay valid for the instance's lifetime.
+    for (const GpuRecord &r : db->gpus)
+        db->gpu_by_id.insert(r.id, &r);
+    for (const CpuRecord &r : db->cpus)
+        db->cpu_by_id.insert(r.id, &r);
+    for (const GameRecord &r : db->games)
+        db->game_by_id.insert(r.id, &r);
+
+    const QDir dir(data_dir);
+    const GpuRecord *ref_gpu = db->gpu_by_id.value(REF_GPU_ID, nullptr);
+    if (!ref_gpu) {
+        result.error = QStringLiteral("%1: no GPU record with id \"%2\" (the reference GPU)")
+                           .arg(dir.filePath(QStringLiteral("gpus.json")), REF_GPU_ID);
+        return result;
+    }
+    const CpuRecord *ref_cpu = db->cpu_by_id.value(REF_CPU_ID, nullptr);
+    if (!ref_cpu) {
+        result.error = QStringLiteral("%1: no CPU record with id \"%2\" (the reference CPU)")
+                           .arg(dir.filePath(QStringLiteral("cpus.json")), REF_CPU_ID);
+        return result;
+    }
+    db->ref_gpu_score = ref_gpu->score;
+    db->ref_cpu_score = ref_cpu->score;
+    result.databases = std::move(db);
+    return result;
+}
+
+void install(DatabasesPtr databases) { g_installed = std::move(databases); }
+
+const Databases &installed()
+{
+    Q_ASSERT(g_installed);
+    return *g_installed;
+}
+
+bool is_installed() { return g_installed != nullptr; }
+
+// --- Estimation ---------------------------------------------------------------------------
+
+const std::array<Tier, 5> TIERS{{
+    {"unplayable", "Oynanamaz", 30, "#FF5C5C"},
+    {"playable", "Oynanabilir", 60, "#FFB84D"},
+    {"smooth", "Akıcı", 100, "#63D67A"},
+    {"high", "Yüksek Performans", 144, "#4FC3F7"},
+    {"competitive", "Rekabetçi Seviye", std::nullopt, "#B18CFF"},
+}};
+
+namespace {
+template <size_t N>
+std::optional<double> lookup(const std::array<Factor, N> &table, const QString &key)
+{
+    for (const Factor &f : table) {
+        if (key == QLatin1String(f.key))
+            return f.factor;
+    }
+    return std::nullopt;
+}
+
+// Rounds half to even and keeps the figure a sane whole number: at least 1, and no overflow for
+// extreme weights (an infinite product counts as the largest figure, an undefined one as 1).
+int to_whole_fps(double fps)
+{
+    if (std::isnan(fps))
+        return 1;
+    const double rounded = std::nearbyint(fps); // default rounding mode: ties to even
+    if (rounded >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return std::max(1, static_cast<int>(rounded));
+}
+} // namespace
+
+std::optional<double> resolution_factor(const QString &key) { return lookup(RESOLUTION_MULT, key); }
+std::optional<double> settings_factor(const QString &key) { return lookup(SETTINGS_MULT, key); }
+double upscaling_factor(const QString &key) { return lookup(UPSCALING_MULT, key).value_or(1.0); }
+
+std::optional<FpsResult> calculate_fps(const GameRecord &game, double gpu_score, double cpu_score,
+                                       const QString &resolution, const QString &settings, int ram_gb,
+                                       const QString &upscaling, double ref_gpu_score, double ref_cpu_score)
+{
+    const std::optional<double> res = resolution_factor(resolution);
+    const std::optional<double> set = settings_factor(settings);
+    if (!res || !set)
+        return std::nullopt;
+    const double gpu_ratio = gpu_score / ref_gpu_score;
+    const double cpu_ratio = cpu_score / ref_cpu_score;
+    const double perf = std::pow(gpu_ratio, game.gpu_weight) * std::pow(cpu_ratio, game.cpu_weight);
+    double fps = game.base_fps * perf * *res * *set * upscaling_factor(upscaling);
+    std::optional<QString> warning;
+    if (ram_gb < game.min_ram) {
+        fps *= 0.5;
+        warning = RAM_INSUFFICIENT;
+    } else if (ram_gb < game.rec_ram) {
+        fps *= 0.85;
+        warning = RAM_BELOW_RECOMMENDED;
+    }
+    return FpsResult{to_whole_fps(fps), warning};
+}
+
+std::optional<FpsResult> calculate_fps(const GameRecord &game, double gpu_score, double cpu_score,
+                                       const QString &resolution, const QString &settings, int ram_gb,
+                                       const QString &upscaling)
+{
+    return calculate_fps(game, gpu_score, cpu_score, resolution, settings, ram_gb, upscaling, REF_GPU_SCORE(),
+                         REF_CPU_SCORE());
+}
+
+const Tier &get_tier(int fps)
+{
+    for (const Tier &t : TIERS) {
+        if (!t.max || *t.max > fps)
+            return t;
+    }
+    return TIERS.back(); // unreachable: the last tier has no bound
+}
+
+std::optional<std::vector<EstimateRow>> calculate_all_games(const Databases &db, double gpu_score, double cpu_score,
+                                                            const QString &resolution, const QString &settings,
+                                                            int ram_gb, const QString &upscaling)
+{
+    if (!resolution_factor(resolution) || !settings_factor(settings))
+        return std::nullopt;
+    std::vector<EstimateRow> rows;
+    rows.reserve(db.games.size());
+    for (const GameRecord &game : db.games) {
+        const auto [fps, warning] = *calculate_fps(game, gpu_score, cpu_score, resolution, settings, ram_gb,
+                                                   upscaling, db.ref_gpu_score, db.ref_cpu_score);
+        rows.push_back({game.id, game.name, game.genre, fps, &get_tier(fps), warning});
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const EstimateRow &a, const EstimateRow &b) { return a.fps > b.fps; });
+    return rows;
+}
+
+std::optional<std::vector<EstimateRow>> calculate_all_games(double gpu_score, double cpu_score,
+                                                            const QString &resolution, const QString &settings,
+                                                            int ram_gb, const QString &upscaling)
+{
+    return calculate_all_games(installed(), gpu_score, cpu_score, resolution, settings, ram_gb, upscaling);
+}
+
+} // namespace calculator

@@ -1,0 +1,165 @@
+#pragma once
+
+// The estimation engine: the three read-only databases (GPUs, CPUs, games) and the per-game
+// frame-rate estimate with its tier.
+//
+// A `Databases` instance is immutable once loaded and is shared by reference; every record lives
+// exactly once inside it, so matched records, lookups and estimate rows all point into it. The
+// program loads one instance at start-up and installs it; the module-level accessors (`GPUS()`,
+// `GPU_BY_ID()`, ...) read that instance. Every operation also has a form that takes the databases
+// explicitly, which is what tests use with their own fixture folders.
+
+#include <QHash>
+#include <QJsonValue>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace calculator {
+
+struct GpuRecord {
+    QString id;
+    QString name;
+    double score = 0;
+    std::optional<QString> vendor;
+};
+
+struct CpuRecord {
+    QString id;
+    QString name;
+    double score = 0;
+};
+
+struct GameRecord {
+    QString id;
+    QString name;
+    QString genre;
+    double base_fps = 0;
+    double gpu_weight = 0;
+    double cpu_weight = 0;
+    double min_ram = 0;
+    double rec_ram = 0;
+};
+
+class Databases {
+public:
+    Databases() = default;
+    // Maps and results hold pointers into the lists, so an instance never moves or copies.
+    Databases(const Databases &) = delete;
+    Databases &operator=(const Databases &) = delete;
+
+    std::vector<GpuRecord> gpus;  // file order
+    std::vector<CpuRecord> cpus;  // file order
+    std::vector<GameRecord> games; // file order
+    QHash<QString, const GpuRecord *> gpu_by_id; // a later duplicate id wins
+    QHash<QString, const CpuRecord *> cpu_by_id;
+    QHash<QString, const GameRecord *> game_by_id;
+    double ref_gpu_score = 0;
+    double ref_cpu_score = 0;
+};
+
+using DatabasesPtr = std::shared_ptr<const Databases>;
+
+// Outcome of loading: the databases, or one line a person can act on.
+struct LoadResult {
+    DatabasesPtr databases;
+    QString error;
+    bool ok() const { return databases != nullptr; }
+};
+
+inline const QString REF_GPU_ID = QStringLiteral("rtx-4070");
+inline const QString REF_CPU_ID = QStringLiteral("ryzen-7-7700x");
+
+// Loads gpus.json, cpus.json and games.json from `data_dir`, in that order; the first failure
+// ends the load.
+LoadResult load_databases(const QString &data_dir);
+
+// Reads one file of `data_dir` as strict UTF-8 JSON (no byte-order mark). On failure returns
+// nothing and sets `error`.
+std::optional<QJsonValue> _load_json(const QString &data_dir, const QString &filename, QString *error);
+
+// The instance the program runs on. `install` is called once at start-up, before any thread
+// reads it; afterwards it never changes.
+void install(DatabasesPtr databases);
+const Databases &installed();
+bool is_installed();
+
+inline const std::vector<GpuRecord> &GPUS() { return installed().gpus; }
+inline const std::vector<CpuRecord> &CPUS() { return installed().cpus; }
+inline const std::vector<GameRecord> &GAMES() { return installed().games; }
+inline const QHash<QString, const GpuRecord *> &GPU_BY_ID() { return installed().gpu_by_id; }
+inline const QHash<QString, const CpuRecord *> &CPU_BY_ID() { return installed().cpu_by_id; }
+inline const QHash<QString, const GameRecord *> &GAME_BY_ID() { return installed().game_by_id; }
+inline double REF_GPU_SCORE() { return installed().ref_gpu_score; }
+inline double REF_CPU_SCORE() { return installed().ref_cpu_score; }
+
+// --- Estimation ---------------------------------------------------------------------------
+
+struct Factor {
+    const char *key;
+    double factor;
+};
+
+// Keys in the order the calculator offers them.
+inline constexpr std::array<Factor, 4> RESOLUTION_MULT{{{"720p", 1.35}, {"1080p", 1.0}, {"1440p", 0.68}, {"4k", 0.38}}};
+inline constexpr std::array<Factor, 4> SETTINGS_MULT{{{"low", 1.6}, {"medium", 1.35}, {"high", 1.15}, {"ultra", 1.0}}};
+inline constexpr std::array<Factor, 4> UPSCALING_MULT{
+    {{"off", 1.0}, {"quality", 1.3}, {"balanced", 1.5}, {"performance", 1.75}}};
+
+struct Tier {
+    const char *key;
+    const char *label; // Turkish name, as in the Turkish catalogue
+    std::optional<int> max; // exclusive upper bound; none for the last tier
+    const char *color;
+};
+
+extern const std::array<Tier, 5> TIERS;
+
+inline const QString RAM_INSUFFICIENT = QStringLiteral("insufficient");
+inline const QString RAM_BELOW_RECOMMENDED = QStringLiteral("below_recommended");
+
+struct EstimateRow {
+    QString id;
+    QString name;
+    QString genre;
+    int fps = 1;
+    const Tier *tier = nullptr; // points into TIERS
+    std::optional<QString> ram_warning;
+};
+
+using FpsResult = std::pair<int, std::optional<QString>>;
+
+// The factor of a resolution or preset key; nothing for a key outside the table.
+std::optional<double> resolution_factor(const QString &key);
+std::optional<double> settings_factor(const QString &key);
+// The upscaling factor; any text outside the table counts as "off".
+double upscaling_factor(const QString &key);
+
+// Estimated frame rate and memory warning of one game. A resolution or preset key outside its
+// table yields nothing: the caller has to look before using the figure.
+[[nodiscard]] std::optional<FpsResult> calculate_fps(const GameRecord &game, double gpu_score, double cpu_score,
+                                                     const QString &resolution, const QString &settings, int ram_gb,
+                                                     const QString &upscaling, double ref_gpu_score,
+                                                     double ref_cpu_score);
+[[nodiscard]] std::optional<FpsResult> calculate_fps(const GameRecord &game, double gpu_score, double cpu_score,
+                                                     const QString &resolution, const QString &settings, int ram_gb,
+                                                     const QString &upscaling = QStringLiteral("off"));
+
+const Tier &get_tier(int fps);
+
+// Every game's estimate, highest first; equal estimates keep database order. A resolution or
+// preset key outside its table yields nothing rather than an empty list.
+[[nodiscard]] std::optional<std::vector<EstimateRow>> calculate_all_games(const Databases &db, double gpu_score,
+                                                                          double cpu_score, const QString &resolution,
+                                                                          const QString &settings, int ram_gb,
+                                                                          const QString &upscaling = QStringLiteral("off"));
+[[nodiscard]] std::optional<std::vector<EstimateRow>> calculate_all_games(double gpu_score, double cpu_score,
+                                                                          const QString &resolution,
+                                                                          const QString &settings, int ram_gb,
+                                                                          const QString &upscaling = QStringLiteral("off"));
+
+} // namespace calculator

@@ -1,0 +1,367 @@
+#include "calculator.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace calculator;
+
+namespace {
+
+const QByteArray kGpus = R"([
+  {"id": "rtx-4070", "name": "RTX 4070", "score": 100, "vendor": "NVIDIA"},
+  {"id": "rx-7600", "name": "RX 7600", "score": 62, "vendor": "AMD"}
+])";
+const QByteArray kCpus = R"([
+  {"id": "ryzen-7-7700x", "name": "Ryzen 7 7700X", "score": 100},
+  {"id": "i5-12400f", "name": "Core i5-12400F", "score": 80}
+])";
+const QByteArray kGames = R"([
+  {"id": "a", "name": "Alpha", "genre": "Aksiyon", "base_fps": 100, "gpu_weight": 0.8, "cpu_weight": 0.2, "min_ram": 8, "rec_ram": 16},
+  {"id": "b", "name": "Beta", "genre": "Spor", "base_fps": 150.4, "gpu_weight": 0.5, "cpu_weight": 0.5, "min_ram": 8, "rec_ram": 16},
+  {"id": "c", "name": "Gamma", "genre": "Yarış", "base_fps": 100, "gpu_weight": 0.8, "cpu_weight": 0.2, "min_ram": 8, "rec_ram": 16}
+])";
+
+// A data folder written from the given file contents; a null array leaves that file out.
+struct Fixture {
+    QTemporaryDir dir;
+    Fixture(const QByteArray &gpus, const QByteArray &cpus, const QByteArray &games)
+    {
+        write("gpus.json", gpus);
+        write("cpus.json", cpus);
+        write("games.json", games);
+    }
+    void write(const char *name, const QByteArray &bytes)
+    {
+        if (bytes.isNull())
+            return;
+        QFile f(dir.filePath(QLatin1String(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QString path() const { return dir.path(); }
+};
+
+GameRecord game(double base, double gw, double cw, double min_ram, double rec_ram)
+{
+    return GameRecord{"g", "G", "Aksiyon", base, gw, cw, min_ram, rec_ram};
+}
+
+} // namespace
+
+class TestCalculator : public QObject {
+    Q_OBJECT
+private slots:
+    void loads_in_file_order_with_shared_records();
+    void later_duplicate_id_wins_in_maps();
+    void empty_game_database_loads();
+    void load_failures_data();
+    void load_failures();
+    void first_failure_in_loading_order();
+
+    void estimates_data();
+    void estimates();
+    void tier_bounds_data();
+    void tier_bounds();
+    void unknown_keys();
+    void reference_point_gives_base_fps();
+    void ranking_is_stable();
+    void extreme_inputs_stay_whole();
+};
+
+void TestCalculator::loads_in_file_order_with_shared_records()
+{
+    Fixture f(kGpus, kCpus, kGames);
+    const LoadResult r = load_databases(f.path());
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    const Databases &db = *r.databases;
+    QCOMPARE(db.gpus.size(), size_t(2));
+    QCOMPARE(db.gpus[1].id, QStringLiteral("rx-7600"));
+    QCOMPARE(db.gpus[0].vendor, std::optional<QString>(QStringLiteral("NVIDIA")));
+    QCOMPARE(db.cpus[1].name, QStringLiteral("Core i5-12400F"));
+    QCOMPARE(db.games[2].genre, QStringLiteral("Yarış"));
+    QCOMPARE(db.games[1].base_fps, 150.4);
+    // The maps point at the records in the lists, not at copies.
+    QCOMPARE(db.gpu_by_id.value("rx-7600"), &db.gpus[1]);
+    QCOMPARE(db.cpu_by_id.value("i5-12400f"), &db.cpus[1]);
+    QCOMPARE(db.game_by_id.value("c"), &db.games[2]);
+    QCOMPARE(db.ref_gpu_score, 100.0);
+    QCOMPARE(db.ref_cpu_score, 100.0);
+}
+
+void TestCalculator::later_duplicate_id_wins_in_maps()
+{
+    Fixture f(R"([{"id":"rtx-4070","name":"First","score":80},
+                  {"id":"x","name":"X","score":5,"vendor":7,"extra":[1,2]},
+                  {"id":"rtx-4070","name":"Second","score":120}])",
+              kCpus,
+              R"([{"id":"g","name":"G","genre":"Not a label","base_fps":60,"gpu_weight":1,"cpu_weight":0,"min_ram":8,"rec_ram":16}])");
+    const LoadResult r = load_databases(f.path());
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.databases->gpus.size(), size_t(3));
+    QCOMPARE(r.databases->gpu_by_id.value("rtx-4070")->name, QStringLiteral("Second"));
+    QCOMPARE(r.databases->ref_gpu_score, 120.0); // the reference is read through the map
+    QVERIFY(!r.databases->gpus[1].vendor);       // a vendor that is not a text means none
+    QCOMPARE(r.databases->games[0].genre, QStringLiteral("Not a label"));
+}
+
+void TestCalculator::empty_game_database_loads()
+{
+    Fixture f(kGpus, kCpus, "[]");
+    const LoadResult r = load_databases(f.path());
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    const auto rows = calculate_all_games(*r.databases, 100, 100, "1080p", "ultra", 16);
+    QVERIFY(rows && rows->empty());
+}
+
+void TestCalculator::load_failures_data()
+{
+    QTest::addColumn<QByteArray>("gpus");
+    QTest::addColumn<QByteArray>("cpus");
+    QTest::addColumn<QByteArray>("games");
+    QTest::addColumn<QString>("expected"); // a fragment of the one-line message
+
+    const QByteArray none; // file left out
+    QTest::newRow("missing gpus file") << none << kCpus << kGames << "gpus.json: cannot be read";
+    QTest::newRow("missing games file") << kGpus << kCpus << none << "games.json: cannot be read";
+    QTest::newRow("byte-order mark") << kGpus << QByteArray("\xEF\xBB\xBF") + kCpus << kGames
+                                     << "cpus.json: starts with a byte-order mark";
+    QTest::newRow("invalid utf-8") << kGpus << kCpus << QByteArray("[{\"id\":\"\xC3\x28\"}]")
+                                   << "games.json: not valid UTF-8 (byte offset 8)";
+    QTest::newRow("overlong utf-8") << QByteArray("[\"\xC0\xAF\"]") << kCpus << kGames
+                                    << "gpus.json: not valid UTF-8";
+    QTest::newRow("encoded surrogate") << QByteArray("[\"\xED\xA0\x80\"]") << kCpus << kGames
+                                       << "gpus.json: not valid UTF-8";
+    QTest::newRow("invalid json") << QByteArray("[{\"id\": \"x\",}]") << kCpus << kGames
+                                  << "gpus.json: not valid JSON";
+    QTest::newRow("trailing garbage") << kGpus << kCpus << kGames + "]" << "games.json: not valid JSON";
+    QTest::newRow("top-level object") << kGpus << QByteArray("{\"id\":\"x\"}") << kGames
+                                      << "cpus.json: the top level must be a JSON array";
+    QTest::newRow("top-level number") << kGpus << QByteArray("42") << kGames << "cpus.json: not valid JSON";
+    QTest::newRow("element not object") << kGpus << QByteArray("[{\"id\":\"ryzen-7-7700x\",\"name\":\"R\",\"score\":1}, 3]")
+                                        << kGames << "cpus.json: record at index 1 is not a JSON object";
+    QTest::newRow("id missing") << QByteArray("[{\"name\":\"x\",\"score\":1}]") << kCpus << kGames
+                                << "gpus.json: record at index 0 has no non-empty text \"id\"";
+    QTest::newRow("id empty") << QByteArray("[{\"id\":\"\",\"name\":\"x\",\"score\":1}]") << kCpus << kGames
+                              << "record at index 0 has no non-empty text \"id\"";
+    QTest::newRow("id number") << QByteArray("[{\"id\":5,\"name\":\"x\",\"score\":1}]") << kCpus << kGames
+                               << "record at index 0 has no non-empty text \"id\"";
+    QTest::newRow("no reference gpu") << QByteArray("[{\"id\":\"rtx-4060\",\"name\":\"RTX 4060\",\"score\":80}]")
+                                      << kCpus << kGames << "no GPU record with id \"rtx-4070\"";
+    QTest::newRow("no reference cpu") << kGpus << QByteArray("[{\"id\":\"i5\",\"name\":\"i5\",\"score\":80}]")
+                                      << kGames << "no CPU record with id \"ryzen-7-7700x\"";
+    QTest::newRow("reference without score") << QByteArray("[{\"id\":\"rtx-4070\",\"name\":\"RTX 4070\"}]")
+                                             << kCpus << kGames
+                                             << "record at index 0 (id \"rtx-4070\"): missing \"score\"";
+    QTest::newRow("score zero") << kGpus << QByteArray("[{\"id\":\"ryzen-7-7700x\",\"name\":\"R\",\"score\":0}]")
+                                << kGames << "(id \"ryzen-7-7700x\"): \"score\" must be greater than 0";
+    QTest::newRow("score text") << QByteArray("[{\"id\":\"rtx-4070\",\"name\":\"N\",\"score\":\"100\"}]") << kCpus
+                                << kGames << "\"score\" must be a number";
+    QTest::newRow("name not text") << QByteArray("[{\"id\":\"rtx-4070\",\"name\":null,\"score\":100}]") << kCpus
+                                   << kGames << "\"name\" must be a string";
+    QTest::newRow("base_fps negative")
+        << kGpus << kCpus
+        << QByteArray(R"([{"id":"g","name":"G","genre":"RPG","base_fps":-1,"gpu_weight":1,"cpu_weight":0,"min_ram":8,"rec_ram":16}])")
+        << "games.json: record at index 0 (id \"g\"): \"base_fps\" must be greater than 0";
+    QTest::newRow("weight missing")
+        << kGpus << kCpus
+        << QByteArray(R"([{"id":"g","name":"G","genre":"RPG","base_fps":60,"cpu_weight":0,"min_ram":8,"rec_ram":16}])")
+        << "missing \"gpu_weight\"";
+    QTest::newRow("rec_ram text")
+        << kGpus << kCpus
+        << QByteArray(R"([{"id":"g","name":"G","genre":"RPG","base_fps":60,"gpu_weight":1,"cpu_weight":0,"min_ram":8,"rec_ram":"16"}])")
+        << "\"rec_ram\" must be a number";
+    QTest::newRow("genre missing")
+        << kGpus << kCpus
+        << QByteArray(R"([{"id":"g","name":"G","base_fps":60,"gpu_weight":1,"cpu_weight":0,"min_ram":8,"rec_ram":16}])")
+        << "missing \"genre\"";
+}
+
+void TestCalculator::load_failures()
+{
+    QFETCH(QByteArray, gpus);
+    QFETCH(QByteArray, cpus);
+    QFETCH(QByteArray, games);
+    QFETCH(QString, expected);
+    Fixture f(gpus, cpus, games);
+    const LoadResult r = load_databases(f.path());
+    QVERIFY(!r.ok());
+    QVERIFY2(r.error.contains(expected), qPrintable(r.error));
+    QVERIFY(!r.error.contains('\n'));
+}
+
+void TestCalculator::first_failure_in_loading_order()
+{
+    QTemporaryDir parent;
+    LoadResult r = load_databases(parent.filePath("no-such-folder"));
+    QVERIFY(!r.ok());
+    QVERIFY2(r.error.contains("data folder is missing"), qPrintable(r.error));
+
+    // Broken games and no reference GPU: the games file is parsed before the references are read.
+    Fixture f(R"([{"id":"x","name":"X","score":1}])", kCpus, "[1]");
+    r = load_databases(f.path());
+    QVERIFY2(r.error.contains("games.json"), qPrintable(r.error));
+}
+
+void TestCalculator::estimates_data()
+{
+    QTest::addColumn<double>("base");
+    QTest::addColumn<double>("gw");
+    QTest::addColumn<double>("cw");
+    QTest::addColumn<double>("min_ram");
+    QTest::addColumn<double>("rec_ram");
+    QTest::addColumn<double>("gpu");
+    QTest::addColumn<double>("cpu");
+    QTest::addColumn<QString>("res");
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QString>("up");
+    QTest::addColumn<int>("ram");
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<QString>("warning"); // empty: none
+    QTest::addColumn<QString>("tier");
+
+    // The worked examples.
+    QTest::newRow("1440p high quality, below recommended")
+        << 120.0 << 0.8 << 0.2 << 8.0 << 16.0 << 50.0 << 100.0 << "1440p" << "high" << "quality" << 8 << 60
+        << "below_recommended" << "smooth";
+    QTest::newRow("reference point") << 125.0 << 0.7 << 0.3 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p" << "ultra"
+                                     << "off" << 16 << 125 << "" << "high";
+    QTest::newRow("insufficient, 62.5 to even") << 125.0 << 0.7 << 0.3 << 32.0 << 32.0 << 100.0 << 100.0 << "1080p"
+                                                << "ultra" << "off" << 16 << 62 << "insufficient" << "smooth";
+    QTest::newRow("4k low performance") << 60.0 << 0.9 << 0.1 << 8.0 << 16.0 << 150.0 << 120.0 << "4k" << "low"
+                                        << "performance" << 32 << 94 << "" << "smooth";
+    QTest::newRow("floor of one") << 10.0 << 1.0 << 0.0 << 8.0 << 16.0 << 1.0 << 100.0 << "4k" << "ultra" << "off"
+                                  << 4 << 1 << "insufficient" << "unplayable";
+    // Rounding: exact halves go to the even neighbour; zero becomes one.
+    QTest::newRow("63.5 to 64") << 63.5 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p" << "ultra" << "off"
+                                << 16 << 64 << "" << "smooth";
+    QTest::newRow("0.5 to 1") << 0.5 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p" << "ultra" << "off"
+                              << 16 << 1 << "" << "unplayable";
+    // Memory: the comparisons are strict and only one penalty applies.
+    QTest::newRow("ram equal to min") << 100.0 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p" << "ultra"
+                                      << "off" << 8 << 85 << "below_recommended" << "smooth";
+    QTest::newRow("ram equal to rec") << 100.0 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p" << "ultra"
+                                      << "off" << 16 << 100 << "" << "high";
+    QTest::newRow("ram below fractional min") << 100.0 << 1.0 << 0.0 << 8.5 << 16.0 << 100.0 << 100.0 << "1080p"
+                                              << "ultra" << "off" << 8 << 50 << "insufficient" << "playable";
+    // Every factor table entry, one at a time.
+    QTest::newRow("720p") << 100.0 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "720p" << "ultra" << "off"
+                          << 16 << 135 << "" << "high";
+    QTest::newRow("medium balanced, 202.5 to even") << 100.0 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p" << "medium"
+                                     << "balanced" << 16 << 202 << "" << "competitive";
+    QTest::newRow("unknown upscaling is off") << 100.0 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p"
+                                              << "ultra" << "Quality" << 16 << 100 << "" << "high";
+    QTest::newRow("cpu weight only") << 100.0 << 0.0 << 1.0 << 8.0 << 16.0 << 400.0 << 50.0 << "1080p" << "ultra"
+                                     << "off" << 16 << 50 << "" << "playable";
+}
+
+void TestCalculator::estimates()
+{
+    QFETCH(double, base);
+    QFETCH(double, gw);
+    QFETCH(double, cw);
+    QFETCH(double, min_ram);
+    QFETCH(double, rec_ram);
+    QFETCH(double, gpu);
+    QFETCH(double, cpu);
+    QFETCH(QString, res);
+    QFETCH(QString, preset);
+    QFETCH(QString, up);
+    QFETCH(int, ram);
+    QFETCH(int, fps);
+    QFETCH(QString, warning);
+    QFETCH(QString, tier);
+
+    const auto result = calculate_fps(game(base, gw, cw, min_ram, rec_ram), gpu, cpu, res, preset, ram, up, 100, 100);
+    QVERIFY(result);
+    QCOMPARE(result->first, fps);
+    QCOMPARE(result->second.value_or(QString()), warning);
+    QCOMPARE(QLatin1String(get_tier(result->first).key), tier);
+}
+
+void TestCalculator::tier_bounds_data()
+{
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<QString>("key");
+    const QList<QPair<int, QString>> cases{{1, "unplayable"},  {29, "unplayable"}, {30, "playable"},
+                                          {59, "playable"},    {60, "smooth"},     {99, "smooth"},
+                                          {100, "high"},       {143, "high"},      {144, "competitive"},
+                                          {100000, "competitive"}};
+    for (const auto &c : cases)
+        QTest::newRow(qPrintable(QString::number(c.first))) << c.first << c.second;
+}
+
+void TestCalculator::tier_bounds()
+{
+    QFETCH(int, fps);
+    QFETCH(QString, key);
+    const Tier &t = get_tier(fps);
+    QCOMPARE(QLatin1String(t.key), key);
+    QVERIFY(&t >= &TIERS.front() && &t <= &TIERS.back()); // the record held in TIERS
+}
+
+void TestCalculator::unknown_keys()
+{
+    Fixture f(kGpus, kCpus, kGames);
+    const LoadResult r = load_databases(f.path());
+    QVERIFY(r.ok());
+    QVERIFY(!calculate_all_games(*r.databases, 100, 100, "2160p", "ultra", 16));
+    QVERIFY(!calculate_all_games(*r.databases, 100, 100, "1080p", "epic", 16));
+    QVERIFY(!calculate_all_games(*r.databases, 100, 100, "1080P", "ultra", 16)); // keys are exact
+    QVERIFY(!calculate_fps(r.databases->games[0], 100, 100, "1080p", "", 16, "off", 100, 100));
+    QVERIFY_EXCEPTION_THROWN(calculate_all_games(*r.databases, 100, 100, "8k", "low", 16).value(),
+                             std::bad_optional_access);
+
+    const auto off = calculate_all_games(*r.databases, 62, 80, "1440p", "high", 16, "off");
+    const auto odd = calculate_all_games(*r.databases, 62, 80, "1440p", "high", 16, "ultra-performance");
+    QVERIFY(off && odd);
+    QCOMPARE(off->size(), odd->size());
+    for (size_t i = 0; i < off->size(); ++i) {
+        QCOMPARE((*odd)[i].id, (*off)[i].id);
+        QCOMPARE((*odd)[i].fps, (*off)[i].fps);
+    }
+}
+
+void TestCalculator::reference_point_gives_base_fps()
+{
+    Fixture f(kGpus, kCpus, kGames);
+    const LoadResult r = load_databases(f.path());
+    QVERIFY(r.ok());
+    const auto rows = calculate_all_games(*r.databases, 100, 100, "1080p", "ultra", 64);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), size_t(3));
+    QCOMPARE((*rows)[0].id, QStringLiteral("b"));
+    QCOMPARE((*rows)[0].fps, 150);
+    QCOMPARE((*rows)[0].name, QStringLiteral("Beta"));
+    QCOMPARE((*rows)[0].genre, QStringLiteral("Spor"));
+    QCOMPARE((*rows)[0].tier, &TIERS[4]);
+    QVERIFY(!(*rows)[0].ram_warning);
+}
+
+void TestCalculator::ranking_is_stable()
+{
+    // Alpha and Gamma are identical but for their names: equal estimates keep database order.
+    Fixture f(kGpus, kCpus, kGames);
+    const LoadResult r = load_databases(f.path());
+    QVERIFY(r.ok());
+    const auto rows = calculate_all_games(*r.databases, 62, 80, "1440p", "high", 12, "quality");
+    QVERIFY(rows);
+    QCOMPARE((*rows)[1].fps, (*rows)[2].fps);
+    QCOMPARE((*rows)[1].id, QStringLiteral("a"));
+    QCOMPARE((*rows)[2].id, QStringLiteral("c"));
+    QVERIFY((*rows)[0].fps >= (*rows)[1].fps);
+    QCOMPARE((*rows)[1].ram_warning, std::optional<QString>(RAM_BELOW_RECOMMENDED));
+}
+
+void TestCalculator::extreme_inputs_stay_whole()
+{
+    // Data may hold any finite weight: the estimate stays a whole number of at least 1.
+    QCOMPARE(calculate_fps(game(100, 400, 0, 0, 0), 1e6, 100, "4k", "ultra", 16, "off", 100, 100)->first,
+             std::numeric_limits<int>::max());
+    QCOMPARE(calculate_fps(game(100, 400, -400, 0, 0), 1e-6, 1e-6, "4k", "ultra", 16, "off", 100, 100)->first, 1);
+    QCOMPARE(calculate_fps(game(100, 1000, -1000, 0, 0), 1e-6, 1e-6, "1080p", "ultra", 16, "off", 100, 100)->first,
+             1);
+}
+
+QTEST_GUILESS_MAIN(TestCalculator)
+#include "tst_calculator.moc"
