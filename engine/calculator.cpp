@@ -133,7 +133,8 @@ std::optional<QJsonArray> load_records(const QString &data_dir, const QString &f
         }
         const QString problem = check_record(o, kind);
         if (!problem.isEmpty()) {
-            *error = QStringLiteral("%1: record at index %2 (id \"%3\"): %4").arg(path).arg(i).arg(id.toString(), problem);
+            *error =
+                QStringLiteral("%1: record at index %2 (id \"%3\"): %4").arg(path).arg(i).arg(id.toString(), problem);
             return std::nullopt;
         }
     }
@@ -219,13 +220,11 @@ LoadResult load_databases(const QString &data_dir)
     db->games.reserve(games->size());
     for (const QJsonValue &v : *games) {
         const QJsonObject o = v.toObject();
-        db->games.push_back({o.value(QLatin1String("id")).toString(), o.value(QLatin1String("name")).toString(),
-                             o.value(QLatin1String("genre")).toString(),
-                             o.value(QLatin1String("base_fps")).toDouble(),
-                             o.value(QLatin1String("gpu_weight")).toDouble(),
-                             o.value(QLatin1String("cpu_weight")).toDouble(),
-                             o.value(QLatin1String("min_ram")).toDouble(),
-                             o.value(QLatin1String("rec_ram")).toDouble()});
+        db->games.push_back(
+            {o.value(QLatin1String("id")).toString(), o.value(QLatin1String("name")).toString(),
+             o.value(QLatin1String("genre")).toString(), o.value(QLatin1String("base_fps")).toDouble(),
+             o.value(QLatin1String("gpu_weight")).toDouble(), o.value(QLatin1String("cpu_weight")).toDouble(),
+             o.value(QLatin1String("min_ram")).toDouble(), o.value(QLatin1String("rec_ram")).toDouble()});
     }
     // The vectors are complete, so pointers into them stay valid for the instance's lifetime.
     for (const GpuRecord &r : db->gpus)
@@ -254,7 +253,10 @@ LoadResult load_databases(const QString &data_dir)
     return result;
 }
 
-void install(DatabasesPtr databases) { g_installed = std::move(databases); }
+void install(DatabasesPtr databases)
+{
+    g_installed = std::move(databases);
+}
 
 const Databases &installed()
 {
@@ -262,7 +264,10 @@ const Databases &installed()
     return *g_installed;
 }
 
-bool is_installed() { return g_installed != nullptr; }
+bool is_installed()
+{
+    return g_installed != nullptr;
+}
 
 // --- Estimation ---------------------------------------------------------------------------
 
@@ -275,8 +280,7 @@ const std::array<Tier, 5> TIERS{{
 }};
 
 namespace {
-template <size_t N>
-std::optional<double> lookup(const std::array<Factor, N> &table, const QString &key)
+template <size_t N> std::optional<double> lookup(const std::array<Factor, N> &table, const QString &key)
 {
     for (const Factor &f : table) {
         if (key == QLatin1String(f.key))
@@ -298,9 +302,18 @@ int to_whole_fps(double fps)
 }
 } // namespace
 
-std::optional<double> resolution_factor(const QString &key) { return lookup(RESOLUTION_MULT, key); }
-std::optional<double> settings_factor(const QString &key) { return lookup(SETTINGS_MULT, key); }
-double upscaling_factor(const QString &key) { return lookup(UPSCALING_MULT, key).value_or(1.0); }
+std::optional<double> resolution_factor(const QString &key)
+{
+    return lookup(RESOLUTION_MULT, key);
+}
+std::optional<double> settings_factor(const QString &key)
+{
+    return lookup(SETTINGS_MULT, key);
+}
+double upscaling_factor(const QString &key)
+{
+    return lookup(UPSCALING_MULT, key).value_or(1.0);
+}
 
 std::optional<FpsResult> calculate_fps(const GameRecord &game, double gpu_score, double cpu_score,
                                        const QString &resolution, const QString &settings, int ram_gb,
@@ -351,8 +364,8 @@ std::optional<std::vector<EstimateRow>> calculate_all_games(const Databases &db,
     std::vector<EstimateRow> rows;
     rows.reserve(db.games.size());
     for (const GameRecord &game : db.games) {
-        const auto [fps, warning] = *calculate_fps(game, gpu_score, cpu_score, resolution, settings, ram_gb,
-                                                   upscaling, db.ref_gpu_score, db.ref_cpu_score);
+        const auto [fps, warning] = *calculate_fps(game, gpu_score, cpu_score, resolution, settings, ram_gb, upscaling,
+                                                   db.ref_gpu_score, db.ref_cpu_score);
         rows.push_back({game.id, game.name, game.genre, fps, &get_tier(fps), warning});
     }
     std::stable_sort(rows.begin(), rows.end(),

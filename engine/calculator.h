@@ -52,9 +52,9 @@ public:
     Databases(const Databases &) = delete;
     Databases &operator=(const Databases &) = delete;
 
-    std::vector<GpuRecord> gpus;  // file order
-    std::vector<CpuRecord> cpus;  // file order
-    std::vector<GameRecord> games; // file order
+    std::vector<GpuRecord> gpus;                 // file order
+    std::vector<CpuRecord> cpus;                 // file order
+    std::vector<GameRecord> games;               // file order
     QHash<QString, const GpuRecord *> gpu_by_id; // a later duplicate id wins
     QHash<QString, const CpuRecord *> cpu_by_id;
     QHash<QString, const GameRecord *> game_by_id;
@@ -88,14 +88,38 @@ void install(DatabasesPtr databases);
 const Databases &installed();
 bool is_installed();
 
-inline const std::vector<GpuRecord> &GPUS() { return installed().gpus; }
-inline const std::vector<CpuRecord> &CPUS() { return installed().cpus; }
-inline const std::vector<GameRecord> &GAMES() { return installed().games; }
-inline const QHash<QString, const GpuRecord *> &GPU_BY_ID() { return installed().gpu_by_id; }
-inline const QHash<QString, const CpuRecord *> &CPU_BY_ID() { return installed().cpu_by_id; }
-inline const QHash<QString, const GameRecord *> &GAME_BY_ID() { return installed().game_by_id; }
-inline double REF_GPU_SCORE() { return installed().ref_gpu_score; }
-inline double REF_CPU_SCORE() { return installed().ref_cpu_score; }
+inline const std::vector<GpuRecord> &GPUS()
+{
+    return installed().gpus;
+}
+inline const std::vector<CpuRecord> &CPUS()
+{
+    return installed().cpus;
+}
+inline const std::vector<GameRecord> &GAMES()
+{
+    return installed().games;
+}
+inline const QHash<QString, const GpuRecord *> &GPU_BY_ID()
+{
+    return installed().gpu_by_id;
+}
+inline const QHash<QString, const CpuRecord *> &CPU_BY_ID()
+{
+    return installed().cpu_by_id;
+}
+inline const QHash<QString, const GameRecord *> &GAME_BY_ID()
+{
+    return installed().game_by_id;
+}
+inline double REF_GPU_SCORE()
+{
+    return installed().ref_gpu_score;
+}
+inline double REF_CPU_SCORE()
+{
+    return installed().ref_cpu_score;
+}
 
 // --- Estimation ---------------------------------------------------------------------------
 
@@ -112,7 +136,7 @@ inline constexpr std::array<Factor, 4> UPSCALING_MULT{
 
 struct Tier {
     const char *key;
-    const char *label; // Turkish name, as in the Turkish catalogue
+    const char *label;      // Turkish name, as in the Turkish catalogue
     std::optional<int> max; // exclusive upper bound; none for the last tier
     const char *color;
 };
@@ -153,13 +177,11 @@ const Tier &get_tier(int fps);
 
 // Every game's estimate, highest first; equal estimates keep database order. A resolution or
 // preset key outside its table yields nothing rather than an empty list.
-[[nodiscard]] std::optional<std::vector<EstimateRow>> calculate_all_games(const Databases &db, double gpu_score,
-                                                                          double cpu_score, const QString &resolution,
-                                                                          const QString &settings, int ram_gb,
-                                                                          const QString &upscaling = QStringLiteral("off"));
-[[nodiscard]] std::optional<std::vector<EstimateRow>> calculate_all_games(double gpu_score, double cpu_score,
-                                                                          const QString &resolution,
-                                                                          const QString &settings, int ram_gb,
-                                                                          const QString &upscaling = QStringLiteral("off"));
+[[nodiscard]] std::optional<std::vector<EstimateRow>>
+calculate_all_games(const Databases &db, double gpu_score, double cpu_score, const QString &resolution,
+                    const QString &settings, int ram_gb, const QString &upscaling = QStringLiteral("off"));
+[[nodiscard]] std::optional<std::vector<EstimateRow>>
+calculate_all_games(double gpu_score, double cpu_score, const QString &resolution, const QString &settings, int ram_gb,
+                    const QString &upscaling = QStringLiteral("off"));
 
 } // namespace calculator

@@ -91,11 +91,12 @@ void TestCalculator::loads_in_file_order_with_shared_records()
 
 void TestCalculator::later_duplicate_id_wins_in_maps()
 {
-    Fixture f(R"([{"id":"rtx-4070","name":"First","score":80},
+    Fixture f(
+        R"([{"id":"rtx-4070","name":"First","score":80},
                   {"id":"x","name":"X","score":5,"vendor":7,"extra":[1,2]},
                   {"id":"rtx-4070","name":"Second","score":120}])",
-              kCpus,
-              R"([{"id":"g","name":"G","genre":"Not a label","base_fps":60,"gpu_weight":1,"cpu_weight":0,"min_ram":8,"rec_ram":16}])");
+        kCpus,
+        R"([{"id":"g","name":"G","genre":"Not a label","base_fps":60,"gpu_weight":1,"cpu_weight":0,"min_ram":8,"rec_ram":16}])");
     const LoadResult r = load_databases(f.path());
     QVERIFY2(r.ok(), qPrintable(r.error));
     QCOMPARE(r.databases->gpus.size(), size_t(3));
@@ -128,17 +129,17 @@ void TestCalculator::load_failures_data()
                                      << "cpus.json: starts with a byte-order mark";
     QTest::newRow("invalid utf-8") << kGpus << kCpus << QByteArray("[{\"id\":\"\xC3\x28\"}]")
                                    << "games.json: not valid UTF-8 (byte offset 8)";
-    QTest::newRow("overlong utf-8") << QByteArray("[\"\xC0\xAF\"]") << kCpus << kGames
-                                    << "gpus.json: not valid UTF-8";
+    QTest::newRow("overlong utf-8") << QByteArray("[\"\xC0\xAF\"]") << kCpus << kGames << "gpus.json: not valid UTF-8";
     QTest::newRow("encoded surrogate") << QByteArray("[\"\xED\xA0\x80\"]") << kCpus << kGames
                                        << "gpus.json: not valid UTF-8";
-    QTest::newRow("invalid json") << QByteArray("[{\"id\": \"x\",}]") << kCpus << kGames
-                                  << "gpus.json: not valid JSON";
-    QTest::newRow("trailing garbage") << kGpus << kCpus << kGames + "]" << "games.json: not valid JSON";
+    QTest::newRow("invalid json") << QByteArray("[{\"id\": \"x\",}]") << kCpus << kGames << "gpus.json: not valid JSON";
+    QTest::newRow("trailing garbage") << kGpus << kCpus << kGames + "]"
+                                      << "games.json: not valid JSON";
     QTest::newRow("top-level object") << kGpus << QByteArray("{\"id\":\"x\"}") << kGames
                                       << "cpus.json: the top level must be a JSON array";
     QTest::newRow("top-level number") << kGpus << QByteArray("42") << kGames << "cpus.json: not valid JSON";
-    QTest::newRow("element not object") << kGpus << QByteArray("[{\"id\":\"ryzen-7-7700x\",\"name\":\"R\",\"score\":1}, 3]")
+    QTest::newRow("element not object") << kGpus
+                                        << QByteArray("[{\"id\":\"ryzen-7-7700x\",\"name\":\"R\",\"score\":1}, 3]")
                                         << kGames << "cpus.json: record at index 1 is not a JSON object";
     QTest::newRow("id missing") << QByteArray("[{\"name\":\"x\",\"score\":1}]") << kCpus << kGames
                                 << "gpus.json: record at index 0 has no non-empty text \"id\"";
@@ -148,11 +149,10 @@ void TestCalculator::load_failures_data()
                                << "record at index 0 has no non-empty text \"id\"";
     QTest::newRow("no reference gpu") << QByteArray("[{\"id\":\"rtx-4060\",\"name\":\"RTX 4060\",\"score\":80}]")
                                       << kCpus << kGames << "no GPU record with id \"rtx-4070\"";
-    QTest::newRow("no reference cpu") << kGpus << QByteArray("[{\"id\":\"i5\",\"name\":\"i5\",\"score\":80}]")
-                                      << kGames << "no CPU record with id \"ryzen-7-7700x\"";
-    QTest::newRow("reference without score") << QByteArray("[{\"id\":\"rtx-4070\",\"name\":\"RTX 4070\"}]")
-                                             << kCpus << kGames
-                                             << "record at index 0 (id \"rtx-4070\"): missing \"score\"";
+    QTest::newRow("no reference cpu") << kGpus << QByteArray("[{\"id\":\"i5\",\"name\":\"i5\",\"score\":80}]") << kGames
+                                      << "no CPU record with id \"ryzen-7-7700x\"";
+    QTest::newRow("reference without score") << QByteArray("[{\"id\":\"rtx-4070\",\"name\":\"RTX 4070\"}]") << kCpus
+                                             << kGames << "record at index 0 (id \"rtx-4070\"): missing \"score\"";
     QTest::newRow("score zero") << kGpus << QByteArray("[{\"id\":\"ryzen-7-7700x\",\"name\":\"R\",\"score\":0}]")
                                 << kGames << "(id \"ryzen-7-7700x\"): \"score\" must be greater than 0";
     QTest::newRow("score text") << QByteArray("[{\"id\":\"rtx-4070\",\"name\":\"N\",\"score\":\"100\"}]") << kCpus
@@ -161,7 +161,8 @@ void TestCalculator::load_failures_data()
                                    << kGames << "\"name\" must be a string";
     QTest::newRow("base_fps negative")
         << kGpus << kCpus
-        << QByteArray(R"([{"id":"g","name":"G","genre":"RPG","base_fps":-1,"gpu_weight":1,"cpu_weight":0,"min_ram":8,"rec_ram":16}])")
+        << QByteArray(
+               R"([{"id":"g","name":"G","genre":"RPG","base_fps":-1,"gpu_weight":1,"cpu_weight":0,"min_ram":8,"rec_ram":16}])")
         << "games.json: record at index 0 (id \"g\"): \"base_fps\" must be greater than 0";
     QTest::newRow("weight missing")
         << kGpus << kCpus
@@ -169,7 +170,8 @@ void TestCalculator::load_failures_data()
         << "missing \"gpu_weight\"";
     QTest::newRow("rec_ram text")
         << kGpus << kCpus
-        << QByteArray(R"([{"id":"g","name":"G","genre":"RPG","base_fps":60,"gpu_weight":1,"cpu_weight":0,"min_ram":8,"rec_ram":"16"}])")
+        << QByteArray(
+               R"([{"id":"g","name":"G","genre":"RPG","base_fps":60,"gpu_weight":1,"cpu_weight":0,"min_ram":8,"rec_ram":"16"}])")
         << "\"rec_ram\" must be a number";
     QTest::newRow("genre missing")
         << kGpus << kCpus
@@ -222,37 +224,65 @@ void TestCalculator::estimates_data()
 
     // The worked examples.
     QTest::newRow("1440p high quality, below recommended")
-        << 120.0 << 0.8 << 0.2 << 8.0 << 16.0 << 50.0 << 100.0 << "1440p" << "high" << "quality" << 8 << 60
-        << "below_recommended" << "smooth";
-    QTest::newRow("reference point") << 125.0 << 0.7 << 0.3 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p" << "ultra"
-                                     << "off" << 16 << 125 << "" << "high";
+        << 120.0 << 0.8 << 0.2 << 8.0 << 16.0 << 50.0 << 100.0 << "1440p"
+        << "high"
+        << "quality" << 8 << 60 << "below_recommended"
+        << "smooth";
+    QTest::newRow("reference point") << 125.0 << 0.7 << 0.3 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p"
+                                     << "ultra"
+                                     << "off" << 16 << 125 << ""
+                                     << "high";
     QTest::newRow("insufficient, 62.5 to even") << 125.0 << 0.7 << 0.3 << 32.0 << 32.0 << 100.0 << 100.0 << "1080p"
-                                                << "ultra" << "off" << 16 << 62 << "insufficient" << "smooth";
-    QTest::newRow("4k low performance") << 60.0 << 0.9 << 0.1 << 8.0 << 16.0 << 150.0 << 120.0 << "4k" << "low"
-                                        << "performance" << 32 << 94 << "" << "smooth";
-    QTest::newRow("floor of one") << 10.0 << 1.0 << 0.0 << 8.0 << 16.0 << 1.0 << 100.0 << "4k" << "ultra" << "off"
-                                  << 4 << 1 << "insufficient" << "unplayable";
+                                                << "ultra"
+                                                << "off" << 16 << 62 << "insufficient"
+                                                << "smooth";
+    QTest::newRow("4k low performance") << 60.0 << 0.9 << 0.1 << 8.0 << 16.0 << 150.0 << 120.0 << "4k"
+                                        << "low"
+                                        << "performance" << 32 << 94 << ""
+                                        << "smooth";
+    QTest::newRow("floor of one") << 10.0 << 1.0 << 0.0 << 8.0 << 16.0 << 1.0 << 100.0 << "4k"
+                                  << "ultra"
+                                  << "off" << 4 << 1 << "insufficient"
+                                  << "unplayable";
     // Rounding: exact halves go to the even neighbour; zero becomes one.
-    QTest::newRow("63.5 to 64") << 63.5 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p" << "ultra" << "off"
-                                << 16 << 64 << "" << "smooth";
-    QTest::newRow("0.5 to 1") << 0.5 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p" << "ultra" << "off"
-                              << 16 << 1 << "" << "unplayable";
+    QTest::newRow("63.5 to 64") << 63.5 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p"
+                                << "ultra"
+                                << "off" << 16 << 64 << ""
+                                << "smooth";
+    QTest::newRow("0.5 to 1") << 0.5 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p"
+                              << "ultra"
+                              << "off" << 16 << 1 << ""
+                              << "unplayable";
     // Memory: the comparisons are strict and only one penalty applies.
-    QTest::newRow("ram equal to min") << 100.0 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p" << "ultra"
-                                      << "off" << 8 << 85 << "below_recommended" << "smooth";
-    QTest::newRow("ram equal to rec") << 100.0 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p" << "ultra"
-                                      << "off" << 16 << 100 << "" << "high";
+    QTest::newRow("ram equal to min") << 100.0 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p"
+                                      << "ultra"
+                                      << "off" << 8 << 85 << "below_recommended"
+                                      << "smooth";
+    QTest::newRow("ram equal to rec") << 100.0 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p"
+                                      << "ultra"
+                                      << "off" << 16 << 100 << ""
+                                      << "high";
     QTest::newRow("ram below fractional min") << 100.0 << 1.0 << 0.0 << 8.5 << 16.0 << 100.0 << 100.0 << "1080p"
-                                              << "ultra" << "off" << 8 << 50 << "insufficient" << "playable";
+                                              << "ultra"
+                                              << "off" << 8 << 50 << "insufficient"
+                                              << "playable";
     // Every factor table entry, one at a time.
-    QTest::newRow("720p") << 100.0 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "720p" << "ultra" << "off"
-                          << 16 << 135 << "" << "high";
-    QTest::newRow("medium balanced, 202.5 to even") << 100.0 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p" << "medium"
-                                     << "balanced" << 16 << 202 << "" << "competitive";
+    QTest::newRow("720p") << 100.0 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "720p"
+                          << "ultra"
+                          << "off" << 16 << 135 << ""
+                          << "high";
+    QTest::newRow("medium balanced, 202.5 to even") << 100.0 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p"
+                                                    << "medium"
+                                                    << "balanced" << 16 << 202 << ""
+                                                    << "competitive";
     QTest::newRow("unknown upscaling is off") << 100.0 << 1.0 << 0.0 << 8.0 << 16.0 << 100.0 << 100.0 << "1080p"
-                                              << "ultra" << "Quality" << 16 << 100 << "" << "high";
-    QTest::newRow("cpu weight only") << 100.0 << 0.0 << 1.0 << 8.0 << 16.0 << 400.0 << 50.0 << "1080p" << "ultra"
-                                     << "off" << 16 << 50 << "" << "playable";
+                                              << "ultra"
+                                              << "Quality" << 16 << 100 << ""
+                                              << "high";
+    QTest::newRow("cpu weight only") << 100.0 << 0.0 << 1.0 << 8.0 << 16.0 << 400.0 << 50.0 << "1080p"
+                                     << "ultra"
+                                     << "off" << 16 << 50 << ""
+                                     << "playable";
 }
 
 void TestCalculator::estimates()
@@ -283,10 +313,9 @@ void TestCalculator::tier_bounds_data()
 {
     QTest::addColumn<int>("fps");
     QTest::addColumn<QString>("key");
-    const QList<QPair<int, QString>> cases{{1, "unplayable"},  {29, "unplayable"}, {30, "playable"},
-                                          {59, "playable"},    {60, "smooth"},     {99, "smooth"},
-                                          {100, "high"},       {143, "high"},      {144, "competitive"},
-                                          {100000, "competitive"}};
+    const QList<QPair<int, QString>> cases{
+        {1, "unplayable"}, {29, "unplayable"}, {30, "playable"}, {59, "playable"},     {60, "smooth"},
+        {99, "smooth"},    {100, "high"},      {143, "high"},    {144, "competitive"}, {100000, "competitive"}};
     for (const auto &c : cases)
         QTest::newRow(qPrintable(QString::number(c.first))) << c.first << c.second;
 }
@@ -359,8 +388,7 @@ void TestCalculator::extreme_inputs_stay_whole()
     QCOMPARE(calculate_fps(game(100, 400, 0, 0, 0), 1e6, 100, "4k", "ultra", 16, "off", 100, 100)->first,
              std::numeric_limits<int>::max());
     QCOMPARE(calculate_fps(game(100, 400, -400, 0, 0), 1e-6, 1e-6, "4k", "ultra", 16, "off", 100, 100)->first, 1);
-    QCOMPARE(calculate_fps(game(100, 1000, -1000, 0, 0), 1e-6, 1e-6, "1080p", "ultra", 16, "off", 100, 100)->first,
-             1);
+    QCOMPARE(calculate_fps(game(100, 1000, -1000, 0, 0), 1e-6, 1e-6, "1080p", "ultra", 16, "off", 100, 100)->first, 1);
 }
 
 QTEST_GUILESS_MAIN(TestCalculator)
