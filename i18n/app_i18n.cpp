@@ -160,8 +160,8 @@ const QHash<QString, QString> &EULA_TEXTS()
     return tables().eula;
 }
 
-Translator::Translator(QString lang, const Catalogue *catalogue, const Catalogue *fallback)
-    : _lang(std::move(lang)), _catalogue(catalogue), _fallback(fallback)
+Translator::Translator(QString lang, const Catalogue &catalogue, const Catalogue &fallback)
+    : _lang(std::move(lang)), _catalogue(&catalogue), _fallback(&fallback)
 {
 }
 
@@ -179,7 +179,7 @@ QString Translator::operator()(const QString &key) const
 Translator get_translator(const QString &lang)
 {
     const QString bound = SUPPORTED_LANGUAGES.contains(lang) ? lang : DEFAULT_LANGUAGE;
-    return Translator(bound, &catalogue_of(bound), &catalogue_of(DEFAULT_LANGUAGE));
+    return Translator(bound, catalogue_of(bound), catalogue_of(DEFAULT_LANGUAGE));
 }
 
 QString translate_genre(const QString &genre, const QString &lang)

@@ -50,13 +50,13 @@ const QHash<QString, QString> &EULA_TEXTS();
 // Cheap to copy; it refers to the constant catalogues.
 class Translator {
 public:
+    // Looks in `catalogue`, then in `fallback`; both must outlive the translator.
+    Translator(QString lang, const Catalogue &catalogue, const Catalogue &fallback);
+
     QString operator()(const QString &key) const;
     const QString &language() const { return _lang; }
 
 private:
-    friend Translator get_translator(const QString &lang);
-    Translator(QString lang, const Catalogue *catalogue, const Catalogue *fallback);
-
     QString _lang;
     const Catalogue *_catalogue;
     const Catalogue *_fallback;
