@@ -19,7 +19,8 @@ namespace app_i18n {
 
 namespace {
 
-const QString kResourceRoot = QStringLiteral(":/i18n/");
+// A plain array, so that loading never depends on the order of static initialisation.
+const char kResourceRoot[] = ":/i18n/";
 
 QString fill_site(QString text, const QString &domain)
 {
@@ -40,7 +41,7 @@ bool read_resource(const QString &path, QByteArray *bytes, QStringList *errors)
 // catalogue/<lang>.json: {"strings": {key: text}, "days": [7 names], "genres": {label: label}}.
 void load_catalogue(const QString &lang, const QString &domain, LoadedTables *out)
 {
-    const QString path = kResourceRoot + QStringLiteral("catalogue/") + lang + QStringLiteral(".json");
+    const QString path = QLatin1String(kResourceRoot) + QStringLiteral("catalogue/") + lang + QStringLiteral(".json");
     QByteArray bytes;
     if (!read_resource(path, &bytes, &out->errors))
         return;
@@ -95,7 +96,7 @@ void load_catalogue(const QString &lang, const QString &domain, LoadedTables *ou
 // do; the document itself ends without one.
 void load_terms(const QString &lang, const QString &domain, LoadedTables *out)
 {
-    const QString path = kResourceRoot + QStringLiteral("terms/") + lang + QStringLiteral(".txt");
+    const QString path = QLatin1String(kResourceRoot) + QStringLiteral("terms/") + lang + QStringLiteral(".txt");
     QByteArray bytes;
     if (!read_resource(path, &bytes, &out->errors))
         return;
