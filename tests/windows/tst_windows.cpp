@@ -385,6 +385,8 @@ void installer_refuses_what_it_must()
         {"signed, then changed", L"payload_publisher.exe", TESSARO_TEST_PUBLISHER, true, Outcome::signature_invalid},
         {"signed by another publisher", L"payload_other.exe", TESSARO_TEST_PUBLISHER, false,
          Outcome::publisher_mismatch},
+        {"a second common name besides the publisher's", L"payload_twonames.exe", TESSARO_TEST_PUBLISHER, false,
+         Outcome::publisher_mismatch},
         {"name differs in case", L"payload_publisher.exe", "tessaro test publisher", false,
          Outcome::publisher_mismatch},
         {"name is only a prefix", L"payload_publisher.exe", "Tessaro Test", false, Outcome::publisher_mismatch},
