@@ -1,0 +1,315 @@
+// Installer check and launch on Windows: WinVerifyTrust on the held file, the signer's common
+// name against the expected publisher, then CreateProcess (ShellExecuteEx "runas" when the
+// program asks for administrator rights).
+
+#include "installer_launch.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <softpub.h>
+#include <wincrypt.h>
+#include <wintrust.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cwctype>
+#include <vector>
+
+// Not in every SDK's headers (older MinGW ones lack it); the value is fixed by Windows.
+#ifndef ERROR_ELEVATION_REQUIRED
+#define ERROR_ELEVATION_REQUIRED 740L
+#endif
+
+namespace installer_launch {
+
+const bool VERIFICATION_AVAILABLE = true;
+
+namespace {
+
+std::wstring _wide(const std::string &text)
+{
+    if (text.empty())
+        return std::wstring();
+    const int length = static_cast<int>(text.size());
+    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (size <= 0)
+        return std::wstring();
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, &out[0], size);
+    return out;
+}
+
+std::string _utf8(const std::wstring &text)
+{
+    if (text.empty())
+        return std::string();
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return std::string();
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+std::string _system_message(DWORD code)
+{
+    wchar_t *buffer = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    std::wstring text;
+    if (length && buffer)
+        text.assign(buffer, length);
+    if (buffer)
+        LocalFree(buffer);
+    while (!text.empty() &&
+           (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
+        text.pop_back();
+    return text.empty() ? std::string("no system message for this code") : _utf8(text);
+}
+
+LaunchResult _result(Outcome outcome, const std::string &what, DWORD code)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
+    return LaunchResult{outcome, what + " failed: " + hex + " (" + _system_message(code) + ")"};
+}
+
+// The full path, which is what the trust check and the launcher are given.
+std::wstring _full_path(const std::wstring &path)
+{
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::wstring full(size, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+    if (written == 0 || written >= size)
+        return path;
+    full.resize(written);
+    return full;
+}
+
+std::wstring _folder_of(const std::wstring &path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+bool _ends_with_exe(const std::wstring &path)
+{
+    if (path.size() < 4)
+        return false;
+    std::wstring tail = path.substr(path.size() - 4);
+    for (wchar_t &c : tail)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return tail == L".exe";
+}
+
+// Every common name in the subject of the certificate, in order.
+std::vector<std::wstring> _subject_common_names(PCCERT_CONTEXT cert)
+{
+    std::vector<std::wstring> names;
+    CERT_NAME_INFO *info = nullptr;
+    DWORD size = 0;
+    if (!CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_NAME, cert->pCertInfo->Subject.pbData,
+                             cert->pCertInfo->Subject.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &info, &size))
+        return names;
+    for (DWORD i = 0; i < info->cRDN; ++i) {
+        const CERT_RDN &rdn = info->rgRDN[i];
+        for (DWORD j = 0; j < rdn.cRDNAttr; ++j) {
+            CERT_RDN_ATTR &attr = rdn.rgRDNAttr[j];
+            if (!attr.pszObjId || std::strcmp(attr.pszObjId, szOID_COMMON_NAME) != 0)
+                continue;
+            const DWORD length = CertRDNValueToStrW(attr.dwValueType, &attr.Value, nullptr, 0);
+            std::wstring value(length, L'\0');
+            if (length > 0)
+                CertRDNValueToStrW(attr.dwValueType, &attr.Value, &value[0], length);
+            if (!value.empty() && value.back() == L'\0')
+                value.pop_back();
+            names.push_back(value);
+        }
+    }
+    LocalFree(info);
+    return names;
+}
+
+// Closes the verification state on every path out of `verify`.
+class TrustState {
+public:
+    TrustState(WINTRUST_DATA *data, GUID *action) : data_(data), action_(action) {}
+    TrustState(const TrustState &) = delete;
+    TrustState &operator=(const TrustState &) = delete;
+    ~TrustState()
+    {
+        data_->dwStateAction = WTD_STATEACTION_CLOSE;
+        WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), action_, data_);
+    }
+
+private:
+    WINTRUST_DATA *data_;
+    GUID *action_;
+};
+
+// ShellExecuteEx wants COM on the calling thread; balance what we start.
+class ComForShell {
+public:
+    ComForShell()
+    {
+        const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        ours_ = hr == S_OK || hr == S_FALSE;
+    }
+    ComForShell(const ComForShell &) = delete;
+    ComForShell &operator=(const ComForShell &) = delete;
+    ~ComForShell()
+    {
+        if (ours_)
+            CoUninitialize();
+    }
+
+private:
+    bool ours_ = false;
+};
+
+} // namespace
+
+HeldFile::HeldFile(const std::string &path) : path_(path)
+{
+    const std::wstring wide = _full_path(_wide(path));
+    if (wide.empty()) {
+        open_result_ =
+            LaunchResult{Outcome::open_failed, "opening the installer failed: the path is empty or not UTF-8"};
+        return;
+    }
+    // Read access, shared for reading only: no writer, no delete, no rename while we hold it.
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        open_result_ = _result(Outcome::open_failed, "opening the installer " + path, GetLastError());
+        return;
+    }
+    handle_ = handle;
+    path_ = _utf8(wide);
+    open_result_ = LaunchResult{Outcome::started, "held"};
+}
+
+HeldFile::~HeldFile()
+{
+    if (handle_)
+        CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+// Revocation: the whole chain except the root is checked (roots are trusted by being installed,
+// not by a revocation list). The installer has just been downloaded, so the revocation servers
+// are normally reachable; a revocation status that cannot be obtained fails the check.
+LaunchResult HeldFile::verify(const std::string &expected_publisher) const
+{
+    if (!handle_)
+        return open_result_;
+    const std::wstring wide_path = _wide(path_);
+    WINTRUST_FILE_INFO file = {};
+    file.cbStruct = sizeof(file);
+    file.pcwszFilePath = wide_path.c_str();
+    file.hFile = static_cast<HANDLE>(handle_);
+
+    WINTRUST_DATA data = {};
+    data.cbStruct = sizeof(data);
+    data.dwUIChoice = WTD_UI_NONE;
+    data.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
+    data.dwUnionChoice = WTD_CHOICE_FILE;
+    data.pFile = &file;
+    data.dwStateAction = WTD_STATEACTION_VERIFY;
+    data.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT;
+
+    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+    TrustState state(&data, &action);
+    if (status != ERROR_SUCCESS)
+        return _result(Outcome::signature_invalid, "verifying the signature of " + path_, static_cast<DWORD>(status));
+
+    CRYPT_PROVIDER_DATA *provider = WTHelperProvDataFromStateData(data.hWVTStateData);
+    CRYPT_PROVIDER_SGNR *signer = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+    if (!signer || signer->csCertChain == 0 || !signer->pasCertChain || !signer->pasCertChain[0].pCert)
+        return LaunchResult{Outcome::signature_invalid,
+                            "verifying the signature of " + path_ + " failed: the signer certificate is not available"};
+
+    // Exactly one common name, equal to the publisher's name to the letter: a valid signature
+    // from anybody else is refused.
+    const std::vector<std::wstring> names = _subject_common_names(signer->pasCertChain[0].pCert);
+    const std::wstring expected = _wide(expected_publisher);
+    if (expected.empty())
+        return LaunchResult{Outcome::publisher_mismatch, "no expected publisher was given for " + path_};
+    if (names.size() != 1 || names[0] != expected) {
+        std::string found;
+        for (const std::wstring &name : names)
+            found += (found.empty() ? "\"" : ", \"") + _utf8(name) + "\"";
+        return LaunchResult{Outcome::publisher_mismatch,
+                            path_ + " is signed by " + (found.empty() ? std::string("no named publisher") : found) +
+                                ", not by \"" + expected_publisher + "\""};
+    }
+    return LaunchResult{Outcome::started, "signed by \"" + expected_publisher + "\""};
+}
+
+LaunchResult HeldFile::start() const
+{
+    if (!handle_)
+        return open_result_;
+    const std::wstring program = _wide(path_);
+    // CreateProcess hands .bat and .cmd files to the command interpreter; only programs go.
+    if (!_ends_with_exe(program))
+        return LaunchResult{Outcome::start_failed, "starting " + path_ + " failed: only .exe programs are started"};
+    const std::wstring folder = _folder_of(program);
+
+    // The command line is the quoted program name alone: no arguments.
+    std::wstring command_line = L"\"" + program + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (CreateProcessW(program.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                       folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return LaunchResult{Outcome::started, "started " + path_};
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_ELEVATION_REQUIRED)
+        return _result(Outcome::start_failed, "starting " + path_, error);
+
+    // The program's manifest asks for administrator rights: the shell's "runas" verb shows the
+    // elevation prompt and starts the same file, still without arguments.
+    ComForShell com;
+    SHELLEXECUTEINFOW shell = {};
+    shell.cbSize = sizeof(shell);
+    shell.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    shell.lpVerb = L"runas";
+    shell.lpFile = program.c_str();
+    shell.lpParameters = nullptr;
+    shell.lpDirectory = folder.empty() ? nullptr : folder.c_str();
+    shell.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&shell)) {
+        const DWORD shell_error = GetLastError();
+        if (shell_error == ERROR_CANCELLED)
+            return _result(Outcome::start_refused, "starting " + path_ + " with administrator rights", shell_error);
+        return _result(Outcome::start_failed, "starting " + path_ + " with administrator rights", shell_error);
+    }
+    if (shell.hProcess)
+        CloseHandle(shell.hProcess);
+    return LaunchResult{Outcome::started, "started " + path_ + " with administrator rights"};
+}
+
+LaunchResult verify_and_launch(const std::string &path, const std::string &expected_publisher)
+{
+    HeldFile file(path);
+    if (!file.is_open())
+        return file.open_result();
+    const LaunchResult verified = file.verify(expected_publisher);
+    if (!verified.started())
+        return verified;
+    return file.start(); // the file is released only after this, when `file` goes out of scope
+}
+
+} // namespace installer_launch

@@ -1,0 +1,541 @@
+// Test driver for the Win32 units, run under Wine (or on Windows). A tiny harness: every case
+// prints PASS or FAIL with the failed checks, and the last line is "N passed, N failed".
+// The signed payloads (payload_<signer>.exe) and payload.exe lie beside this program.
+
+#include "app/windows/installer_launch.h"
+#include "hardware/windows/wmi_source.h"
+#include "online/os_info.h"
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#ifndef TESSARO_TEST_PUBLISHER
+#define TESSARO_TEST_PUBLISHER "Tessaro Test Publisher"
+#endif
+
+namespace {
+
+int g_case_failures = 0;
+
+void check(bool ok, const char *expression, int line, const std::string &note = std::string())
+{
+    if (ok)
+        return;
+    ++g_case_failures;
+    std::printf("    line %d: %s%s%s\n", line, expression, note.empty() ? "" : " -- ", note.c_str());
+}
+
+#define CHECK(cond) check((cond), #cond, __LINE__)
+#define CHECK_NOTE(cond, note) check((cond), #cond, __LINE__, (note))
+
+std::wstring wide(const std::string &text)
+{
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size);
+    return out;
+}
+
+std::string narrow(const std::wstring &text)
+{
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+std::wstring g_here; // the folder of this program, with a trailing backslash
+
+std::wstring here(const std::wstring &name)
+{
+    return g_here + name;
+}
+
+std::string run_path(const std::string &name)
+{
+    return narrow(here(L"run\\" + wide(name)));
+}
+
+bool exists(const std::string &path)
+{
+    return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A fresh copy of one of the payloads in the run folder, without a note from an earlier run.
+std::string fresh_copy(const std::wstring &source, const std::string &name)
+{
+    const std::string target = run_path(name);
+    DeleteFileW(wide(target + ".ran").c_str());
+    DeleteFileW(wide(target).c_str());
+    if (!CopyFileW(here(source).c_str(), wide(target).c_str(), FALSE))
+        std::printf("    cannot copy %s to %s (error %lu)\n", narrow(source).c_str(), target.c_str(), GetLastError());
+    return target;
+}
+
+// Runs `body` on a thread of its own, as the detection worker does.
+void on_new_thread(const std::function<void()> &body)
+{
+    struct Box {
+        const std::function<void()> *body;
+    } box{&body};
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void *p) -> DWORD {
+            (*static_cast<Box *>(p)->body)();
+            return 0;
+        },
+        &box, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+}
+
+bool under_wine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+bool is_decimal(const std::string &text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+std::string read_text(const std::string &path)
+{
+    std::string text;
+    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return text;
+    char buffer[256];
+    DWORD got = 0;
+    if (ReadFile(file, buffer, sizeof buffer, &got, nullptr))
+        text.assign(buffer, got);
+    CloseHandle(file);
+    return text;
+}
+
+// Waits for the started payload's note, for at most `seconds`.
+bool wait_for(const std::string &path, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (exists(path))
+            return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+DWORD open_for_writing(const std::string &path)
+{
+    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    CloseHandle(file);
+    return ERROR_SUCCESS;
+}
+
+// ---- the WMI inventory source --------------------------------------------------------------
+
+void wmi_lists_the_hardware_classes()
+{
+    on_new_thread([] {
+        auto source = inventory::make_wmi_source();
+        std::string error;
+        CHECK_NOTE(source->open(&error), error);
+        std::vector<inventory::Instance> rows;
+
+        CHECK_NOTE(source->list("Win32_Processor", {"Name"}, &rows, &error), error);
+        CHECK(!rows.empty() && rows[0].count("Name") && rows[0]["Name"] && !rows[0]["Name"]->empty());
+        if (!rows.empty() && rows[0]["Name"])
+            std::printf("    processor: %s\n", rows[0]["Name"]->c_str());
+
+        CHECK_NOTE(source->list("Win32_VideoController", {"Name"}, &rows, &error), error);
+        std::printf("    video controllers: %zu\n", rows.size());
+
+        CHECK_NOTE(source->list("Win32_PhysicalMemory", {"Capacity", "Manufacturer"}, &rows, &error), error);
+        CHECK(!rows.empty());
+        for (auto &row : rows) {
+            CHECK(row.count("Capacity") == 1 && row.count("Manufacturer") == 1);
+            CHECK_NOTE(row["Capacity"] && is_decimal(*row["Capacity"]), row["Capacity"].value_or("(absent)"));
+        }
+        if (!rows.empty())
+            std::printf("    memory module: Capacity %s, Manufacturer %s\n",
+                        rows[0]["Capacity"].value_or("(absent)").c_str(),
+                        rows[0]["Manufacturer"].value_or("(absent)").c_str());
+
+        CHECK_NOTE(source->list("Win32_ComputerSystem", {"TotalPhysicalMemory"}, &rows, &error), error);
+        CHECK(rows.size() == 1 && rows[0]["TotalPhysicalMemory"] && is_decimal(*rows[0]["TotalPhysicalMemory"]));
+
+        CHECK_NOTE(source->list("Win32_BaseBoard", {"Manufacturer", "Product"}, &rows, &error), error);
+        CHECK_NOTE(source->list("Win32_BIOS", {"SMBIOSBIOSVersion", "Version"}, &rows, &error), error);
+        CHECK(!rows.empty());
+        // A value the BIOS class has is text; integers come back as decimal text, not as
+        // the variant's own formatting.
+        CHECK_NOTE(source->list("Win32_Processor", {"NumberOfCores", "MaxClockSpeed"}, &rows, &error), error);
+        for (auto &row : rows) {
+            for (auto &entry : row)
+                CHECK_NOTE(!entry.second || is_decimal(*entry.second), entry.first + "=" + *entry.second);
+        }
+    });
+}
+
+void wmi_property_the_class_lacks_is_absent()
+{
+    on_new_thread([] {
+        auto source = inventory::make_wmi_source();
+        std::string error;
+        CHECK_NOTE(source->open(&error), error);
+        std::vector<inventory::Instance> rows;
+        CHECK_NOTE(source->list("Win32_BIOS", {"NoSuchProperty", "Version", "NoSuchProperty"}, &rows, &error), error);
+        CHECK(!rows.empty());
+        for (auto &row : rows) {
+            CHECK(row.count("NoSuchProperty") == 1 && !row["NoSuchProperty"]);
+            CHECK(row.count("Version") == 1);
+        }
+        // A class asked only for properties it lacks still lists its instances.
+        CHECK_NOTE(source->list("Win32_Processor", {"NoSuchProperty"}, &rows, &error), error);
+        CHECK(!rows.empty() && !rows[0]["NoSuchProperty"]);
+    });
+}
+
+void wmi_unknown_class_is_an_error_with_a_description()
+{
+    on_new_thread([] {
+        auto source = inventory::make_wmi_source();
+        std::string error;
+        CHECK_NOTE(source->open(&error), error);
+        std::vector<inventory::Instance> rows(1);
+        CHECK(!source->list("Win32_NoSuchClass", {"Name"}, &rows, &error));
+        CHECK(rows.empty());
+        std::printf("    error: %s\n", error.c_str());
+        CHECK_NOTE(error.find("Win32_NoSuchClass") != std::string::npos, error);
+        CHECK_NOTE(error.find("0x8004") != std::string::npos, error); // a WBEM_E_* code in hex
+        CHECK_NOTE(error.find('(') != std::string::npos, error);      // followed by the system's message
+
+        // Names that are not identifiers never reach the query.
+        error.clear();
+        CHECK(!source->list("Win32_BIOS WHERE Version <> ''", {"Version"}, &rows, &error));
+        CHECK_NOTE(error.find("not a management class name") != std::string::npos, error);
+        CHECK(!source->list("Win32_BIOS", {"Version FROM Win32_Process --"}, &rows, &error));
+        CHECK_NOTE(error.find("not a property name") != std::string::npos, error);
+
+        // The connection stays usable after a failed listing.
+        CHECK_NOTE(source->list("Win32_BIOS", {"Version"}, &rows, &error), error);
+    });
+}
+
+void wmi_releases_com_after_a_failure()
+{
+    // Nothing else initialised COM on this thread: after the source is gone the thread can
+    // enter a single-threaded apartment, which it could not while our multi-threaded one lived.
+    on_new_thread([] {
+        {
+            auto source = inventory::make_wmi_source();
+            std::string error;
+            CHECK_NOTE(source->open(&error), error);
+            std::vector<inventory::Instance> rows;
+            CHECK(!source->list("Win32_NoSuchClass", {"Name"}, &rows, &error));
+        }
+        const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        CHECK_NOTE(hr == S_OK, "CoInitializeEx returned " + std::to_string(static_cast<long>(hr)));
+        if (SUCCEEDED(hr))
+            CoUninitialize();
+    });
+    // The thread had COM already (S_FALSE for the source): the source balances its own call
+    // and leaves the thread's initialisation in place.
+    on_new_thread([] {
+        CHECK(CoInitializeEx(nullptr, COINIT_MULTITHREADED) == S_OK);
+        {
+            auto source = inventory::make_wmi_source();
+            std::string error;
+            CHECK_NOTE(source->open(&error), error);
+        }
+        CoUninitialize();
+        const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        CHECK_NOTE(hr == S_OK, "CoInitializeEx returned " + std::to_string(static_cast<long>(hr)));
+        if (SUCCEEDED(hr))
+            CoUninitialize();
+    });
+    // A thread in a single-threaded apartment: the source works there and does not undo the
+    // thread's own initialisation.
+    on_new_thread([] {
+        CHECK(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED) == S_OK);
+        {
+            auto source = inventory::make_wmi_source();
+            std::string error;
+            std::vector<inventory::Instance> rows;
+            CHECK_NOTE(source->open(&error), error);
+            CHECK_NOTE(source->list("Win32_BIOS", {"Version"}, &rows, &error), error);
+        }
+        CHECK(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED) == S_FALSE); // still ours, count 2
+        CoUninitialize();
+        CoUninitialize();
+    });
+}
+
+void wmi_two_detections_overlap()
+{
+    // Two sources alive on two threads at once, each with its own COM initialisation and
+    // connection, as when the tabs are rebuilt during a detection: the second must not fail for
+    // the first's sake. The listings take turns, because Wine 8's WMI provider crashes on two
+    // simultaneous queries (a race in its own table cache); Windows serves them concurrently.
+    struct Run {
+        bool opened = false;
+        bool listed = false;
+        std::string error;
+        HANDLE opened_event = nullptr;
+        HANDLE listed_event = nullptr;
+        HANDLE both_open = nullptr;
+        HANDLE all_done = nullptr;
+        CRITICAL_SECTION *turn = nullptr;
+    } runs[2];
+    CRITICAL_SECTION turn;
+    InitializeCriticalSection(&turn);
+    HANDLE both_open = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE all_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE threads[2];
+    HANDLE opened[2];
+    HANDLE listed[2];
+    for (int i = 0; i < 2; ++i) {
+        opened[i] = runs[i].opened_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        listed[i] = runs[i].listed_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        runs[i].both_open = both_open;
+        runs[i].all_done = all_done;
+        runs[i].turn = &turn;
+        threads[i] = CreateThread(
+            nullptr, 0,
+            [](void *p) -> DWORD {
+                Run *run = static_cast<Run *>(p);
+                auto source = inventory::make_wmi_source();
+                run->opened = source->open(&run->error);
+                SetEvent(run->opened_event);
+                WaitForSingleObject(run->both_open, INFINITE);
+                if (run->opened) {
+                    std::vector<inventory::Instance> rows;
+                    EnterCriticalSection(run->turn);
+                    run->listed = source->list("Win32_Processor", {"Name"}, &rows, &run->error) && !rows.empty() &&
+                                  source->list("Win32_PhysicalMemory", {"Capacity"}, &rows, &run->error);
+                    LeaveCriticalSection(run->turn);
+                }
+                SetEvent(run->listed_event);
+                WaitForSingleObject(run->all_done, INFINITE); // both sources live until here
+                return 0;
+            },
+            &runs[i], 0, nullptr);
+    }
+    WaitForMultipleObjects(2, opened, TRUE, INFINITE);
+    SetEvent(both_open);
+    WaitForMultipleObjects(2, listed, TRUE, INFINITE);
+    SetEvent(all_done);
+    WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+    for (int i = 0; i < 2; ++i) {
+        CloseHandle(threads[i]);
+        CloseHandle(opened[i]);
+        CloseHandle(listed[i]);
+        CHECK_NOTE(runs[i].opened && runs[i].listed, runs[i].error);
+    }
+    CloseHandle(both_open);
+    CloseHandle(all_done);
+    DeleteCriticalSection(&turn);
+}
+
+// ---- the operating system ------------------------------------------------------------------
+
+void os_name_and_release()
+{
+    CHECK(os_info::system_name() == "Windows");
+    const std::string release = os_info::system_release();
+    std::printf("    %s %s\n", os_info::system_name().c_str(), release.c_str());
+    const char *known[] = {"7", "8", "8.1", "10", "11"};
+    bool found = false;
+    for (const char *k : known)
+        found = found || release == k;
+    CHECK_NOTE(found, release);
+    // The test prefix is set to Windows 10, which GetVersionEx reports as 6.2 ("8") here.
+    if (under_wine())
+        CHECK_NOTE(release == "10", release);
+}
+
+// ---- installer check and launch ------------------------------------------------------------
+
+using installer_launch::Outcome;
+
+void installer_refuses_what_it_must()
+{
+    struct Row {
+        const char *name;
+        const wchar_t *source;
+        const char *publisher;
+        bool tamper;
+        Outcome expected;
+    } rows[] = {
+        {"unsigned", L"payload.exe", TESSARO_TEST_PUBLISHER, false, Outcome::signature_invalid},
+        {"signed, then changed", L"payload_publisher.exe", TESSARO_TEST_PUBLISHER, true, Outcome::signature_invalid},
+        {"signed by another publisher", L"payload_other.exe", TESSARO_TEST_PUBLISHER, false,
+         Outcome::publisher_mismatch},
+        {"a second common name besides the publisher's", L"payload_twonames.exe", TESSARO_TEST_PUBLISHER, false,
+         Outcome::publisher_mismatch},
+        {"name differs in case", L"payload_publisher.exe", "tessaro test publisher", false,
+         Outcome::publisher_mismatch},
+        {"name is only a prefix", L"payload_publisher.exe", "Tessaro Test", false, Outcome::publisher_mismatch},
+        {"no expected publisher", L"payload_publisher.exe", "", false, Outcome::publisher_mismatch},
+    };
+    int index = 0;
+    for (const Row &row : rows) {
+        const std::string path = fresh_copy(row.source, "refused_" + std::to_string(index++) + ".exe");
+        if (row.tamper) {
+            // One byte of the code, well inside what the signature covers.
+            HANDLE file =
+                CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            unsigned char byte = 0;
+            DWORD done = 0;
+            SetFilePointer(file, 0x600, nullptr, FILE_BEGIN);
+            ReadFile(file, &byte, 1, &done, nullptr);
+            byte ^= 0xFF;
+            SetFilePointer(file, 0x600, nullptr, FILE_BEGIN);
+            CHECK(WriteFile(file, &byte, 1, &done, nullptr) && done == 1);
+            CloseHandle(file);
+        }
+        const auto result = installer_launch::verify_and_launch(path, row.publisher);
+        std::printf("    %s: %s: %s\n", row.name, installer_launch::outcome_name(result.outcome),
+                    result.detail.c_str());
+        CHECK_NOTE(result.outcome == row.expected, row.name);
+        CHECK_NOTE(!result.started(), row.name);
+        CHECK_NOTE(!result.detail.empty(), row.name);
+    }
+    // Nothing refused was started: none of them left its note.
+    Sleep(1000);
+    for (int i = 0; i < index; ++i)
+        CHECK(!exists(run_path("refused_" + std::to_string(i) + ".exe.ran")));
+
+    const auto missing = installer_launch::verify_and_launch(run_path("no_such_installer.exe"), TESSARO_TEST_PUBLISHER);
+    CHECK(missing.outcome == Outcome::open_failed);
+    CHECK_NOTE(missing.detail.find("0x00000002") != std::string::npos, missing.detail); // file not found
+}
+
+void installer_with_the_expected_publisher_is_started()
+{
+    const std::string path = fresh_copy(L"payload_publisher.exe", "installer.exe");
+    const auto result = installer_launch::verify_and_launch(path, TESSARO_TEST_PUBLISHER);
+    std::printf("    %s: %s\n", installer_launch::outcome_name(result.outcome), result.detail.c_str());
+    CHECK(result.started());
+    // Its effect: the note it writes, saying it got no arguments.
+    CHECK(wait_for(path + ".ran", 30));
+    CHECK_NOTE(read_text(path + ".ran") == "arguments=0\n", read_text(path + ".ran"));
+    // Released after the start: once the program has exited, the file can be written again.
+    DWORD error = ERROR_SHARING_VIOLATION;
+    for (int i = 0; i < 100 && error != ERROR_SUCCESS; ++i) {
+        error = open_for_writing(path);
+        if (error != ERROR_SUCCESS)
+            Sleep(100);
+    }
+    CHECK_NOTE(error == ERROR_SUCCESS, "error " + std::to_string(error));
+}
+
+void installer_is_held_while_checked()
+{
+    const std::string path = fresh_copy(L"payload_publisher.exe", "held.exe");
+    {
+        installer_launch::HeldFile held(path);
+        CHECK_NOTE(held.is_open(), held.open_result().detail);
+        CHECK(open_for_writing(path) == ERROR_SHARING_VIOLATION);
+        CHECK(!DeleteFileW(wide(path).c_str()) && GetLastError() == ERROR_SHARING_VIOLATION);
+        CHECK(!MoveFileW(wide(path).c_str(), wide(path + ".moved").c_str()));
+        // Others may still read it, and the check itself works on the held handle.
+        HANDLE reader =
+            CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        CHECK(reader != INVALID_HANDLE_VALUE);
+        if (reader != INVALID_HANDLE_VALUE)
+            CloseHandle(reader);
+        CHECK(held.verify(TESSARO_TEST_PUBLISHER).started());
+        CHECK(open_for_writing(path) == ERROR_SHARING_VIOLATION);
+    }
+    CHECK(open_for_writing(path) == ERROR_SUCCESS);
+    CHECK(DeleteFileW(wide(path).c_str()));
+}
+
+void installer_never_goes_through_a_command_interpreter()
+{
+    // A validly signed file whose name would make CreateProcess hand it to cmd.exe.
+    const std::string path = fresh_copy(L"payload_publisher.exe", "installer.cmd");
+    installer_launch::HeldFile held(path);
+    CHECK(held.verify(TESSARO_TEST_PUBLISHER).started());
+    const auto result = held.start();
+    CHECK(result.outcome == Outcome::start_failed);
+    CHECK_NOTE(result.detail.find(".exe") != std::string::npos, result.detail);
+}
+
+void installer_chain_trust_under_this_system()
+{
+    // Signed by a self-signed certificate that carries the expected name. Windows refuses it
+    // (untrusted root); Wine 8 does not check chain trust, which is reported, not failed.
+    const std::string path = fresh_copy(L"payload_selfsigned.exe", "selfsigned.exe");
+    installer_launch::HeldFile held(path);
+    const auto result = held.verify(TESSARO_TEST_PUBLISHER);
+    std::printf("    self-signed signer: %s: %s\n", installer_launch::outcome_name(result.outcome),
+                result.detail.c_str());
+    if (!under_wine())
+        CHECK(result.outcome == Outcome::signature_invalid);
+    else if (result.started())
+        std::printf("    note: this Wine does not refuse untrusted roots; chain trust is proven on Windows only\n");
+}
+
+struct Case {
+    const char *name;
+    void (*run)();
+};
+
+} // namespace
+
+int main()
+{
+    wchar_t self[MAX_PATH * 2];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
+    g_here.assign(self, length);
+    g_here.resize(g_here.find_last_of(L'\\') + 1);
+    CreateDirectoryW(here(L"run").c_str(), nullptr);
+
+    const Case cases[] = {
+        {"wmi_lists_the_hardware_classes", wmi_lists_the_hardware_classes},
+        {"wmi_property_the_class_lacks_is_absent", wmi_property_the_class_lacks_is_absent},
+        {"wmi_unknown_class_is_an_error_with_a_description", wmi_unknown_class_is_an_error_with_a_description},
+        {"wmi_releases_com_after_a_failure", wmi_releases_com_after_a_failure},
+        {"wmi_two_detections_overlap", wmi_two_detections_overlap},
+        {"os_name_and_release", os_name_and_release},
+        {"installer_refuses_what_it_must", installer_refuses_what_it_must},
+        {"installer_with_the_expected_publisher_is_started", installer_with_the_expected_publisher_is_started},
+        {"installer_is_held_while_checked", installer_is_held_while_checked},
+        {"installer_never_goes_through_a_command_interpreter", installer_never_goes_through_a_command_interpreter},
+        {"installer_chain_trust_under_this_system", installer_chain_trust_under_this_system},
+    };
+    int passed = 0;
+    int failed = 0;
+    for (const Case &c : cases) {
+        std::printf("%s\n", c.name);
+        std::fflush(stdout);
+        g_case_failures = 0;
+        c.run();
+        if (g_case_failures == 0) {
+            ++passed;
+            std::printf("PASS %s\n", c.name);
+        } else {
+            ++failed;
+            std::printf("FAIL %s\n", c.name);
+        }
+        std::fflush(stdout);
+    }
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
