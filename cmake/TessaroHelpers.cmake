@@ -35,8 +35,8 @@ function(tessaro_add_fuzz)
   cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
   add_executable(${F_NAME}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
   target_link_libraries(${F_NAME}_replay PRIVATE ${F_LIBS})
-  add_test(NAME fuzz_${F_NAME} COMMAND ${F_NAME}_replay ${F_CORPUS})
-  set_tests_properties(fuzz_${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300
+  add_test(NAME ${F_NAME} COMMAND ${F_NAME}_replay ${F_CORPUS})
+  set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300
                                                  ENVIRONMENT "${TESSARO_TEST_ENV}")
   if(TESSARO_FUZZ)
     add_executable(${F_NAME} ${F_SOURCES})
