@@ -1,0 +1,409 @@
+#include "calculator.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+#include <functional>
+
+using namespace calculator;
+
+namespace {
+
+// The key that hardware names are matched by: upper case, trademark marks, clock figures and
+// noise words gone, then letters and digits only. Kept here so that the data can be checked on
+// its own; the matcher's own function is the one the program runs.
+QString hardware_key(const QString &name)
+{
+    static const QStringList noise{"NVIDIA", "GEFORCE", "AMD",  "RADEON", "INTEL",  "GRAPHICS", "PROCESSOR", "CPU",
+                                   "ARC",    "SERIES",  "WITH", "LAPTOP", "MOBILE", "MAXQ",     "CORE"};
+    QString s = name.toUpper();
+    s.remove(QStringLiteral("(R)")).remove(QStringLiteral("(TM)")).remove(QStringLiteral("(C)"));
+    s.remove(QRegularExpression(QStringLiteral("\\d+(?:\\.\\d+)?\\s*GHZ")));
+    for (const QString &word : noise) {
+        s.remove(QRegularExpression(QStringLiteral("(?<!\\w)%1(?!\\w)").arg(word),
+                                    QRegularExpression::UseUnicodePropertiesOption));
+    }
+    s.remove(QRegularExpression(QStringLiteral("[^A-Z0-9]")));
+    return s;
+}
+
+// The key that game names are compared with file and folder names by.
+QString game_key(const QString &name)
+{
+    QString s = name;
+    s.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
+    return s.toUpper();
+}
+
+// Every game id that an executable alias leads to, and the genre labels.
+// clang-format off
+const QStringList kAliasIds{
+    "cs2", "valorant", "gta5", "gta4", "gta-sa-de", "cyberpunk2077", "rdr2", "elden-ring", "r6-siege",
+    "apex-legends", "pubg", "dota2", "lol", "overwatch2", "forza-horizon-5", "bg3", "starfield", "hogwarts-legacy",
+    "alan-wake-2", "helldivers2", "god-of-war", "spiderman", "rust", "palworld", "the-finals", "black-myth-wukong",
+    "ac-valhalla", "ac-origins", "ac-odyssey", "ac-mirage", "cod-mw2", "cod-mw3", "cod-bo6", "cod-cold-war",
+    "battlefield-2042", "battlefield-5", "battlefield-1", "ghost-of-tsushima", "horizon-forbidden-west",
+    "horizon-zero-dawn", "god-of-war-ragnarok", "sekiro", "dark-souls-3", "lies-of-p", "remnant-2",
+    "dragons-dogma-2", "kingdom-come-2", "diablo-4", "poe-2", "mh-world", "mh-wilds", "re4-remake", "re-village",
+    "silent-hill-2-remake", "metro-exodus", "far-cry-6", "far-cry-5", "halo-infinite", "destiny-2", "tarkov",
+    "marvel-rivals", "sea-of-thieves", "arma-3", "hell-let-loose", "wot", "wows", "division-2", "titanfall-2", "wow",
+    "ffxiv", "genshin", "wuwa", "civ-6", "aoe-4", "total-war-warhammer-3", "xcom-2", "frostpunk",
+    "cities-skylines-2", "stellaris", "fc-25", "f1-24", "dirt-rally-2", "nba-2k24", "wwe-2k24", "madden-24",
+    "terraria", "stardew-valley", "nms", "conan-exiles", "valheim", "ark-ascended", "seven-days-to-die", "dayz",
+    "sf6", "tekken-8", "mk1"};
+// clang-format on
+
+// clang-format off
+const QStringList kGenres{
+    "AAA / Aksiyon RPG", "AAA / Açık Dünya", "AAA / Korku", "AAA / RPG", "Aksiyon", "Aksiyon / Macera",
+    "Aksiyon RPG", "Araç Savaşı", "Açık Dünya", "Battle Royale", "Dövüş", "Esports / FPS", "Esports / MOBA",
+    "Hayatta Kalma", "MMORPG", "RPG", "RPG / Açık Dünya", "RPG / Souls-like", "Sandbox", "Simülasyon", "Spor",
+    "Strateji", "Yarış"};
+// clang-format on
+
+// Orders that reviewers agree on, fastest first. Each neighbour pair must be strictly ordered.
+const QList<QStringList> kGpuChains{
+    {"rtx-5090", "rtx-5080", "rtx-5070-ti", "rtx-5070", "rtx-5060-ti", "rtx-5060", "rtx-5050"},
+    {"rtx-4090", "rtx-4080-super", "rtx-4080", "rtx-4070-ti-super", "rtx-4070-ti", "rtx-4070-super", "rtx-4070",
+     "rtx-4060-ti", "rtx-4060"},
+    {"rtx-3090-ti", "rtx-3090", "rtx-3080-ti", "rtx-3080", "rtx-3070-ti", "rtx-3070", "rtx-3060-ti", "rtx-3060",
+     "rtx-3050"},
+    {"rtx-2080-ti", "rtx-2080-super", "rtx-2080", "rtx-2070-super", "rtx-2070", "rtx-2060-super", "rtx-2060"},
+    {"gtx-1660-ti", "gtx-1660-super", "gtx-1660", "gtx-1650-super", "gtx-1650", "gtx-1630"},
+    {"gtx-1080-ti", "gtx-1080", "gtx-1070-ti", "gtx-1070", "gtx-1060", "gtx-1060-3gb", "gtx-1050-ti", "gtx-1050",
+     "gt-1030"},
+    {"gtx-980-ti", "gtx-980", "gtx-970", "gtx-960", "gtx-950", "gtx-750-ti"},
+    // generations of the same tier
+    {"rtx-5090", "rtx-4090", "rtx-3090-ti", "rtx-3090"},
+    {"rtx-4070", "rtx-3070", "rtx-2070", "gtx-1070", "gtx-970"},
+    {"rtx-4060", "rtx-3060", "rtx-2060", "gtx-1660", "gtx-1060", "gtx-960"},
+    {"rx-9070-xt", "rx-9070", "rx-9060-xt"},
+    {"rx-7900-xtx", "rx-7900-xt", "rx-7900-gre", "rx-7800-xt", "rx-7700-xt", "rx-7600-xt", "rx-7600"},
+    {"rx-6950-xt", "rx-6900-xt", "rx-6800-xt", "rx-6800", "rx-6750-xt", "rx-6700-xt", "rx-6700", "rx-6650-xt",
+     "rx-6600-xt", "rx-6600", "rx-6500-xt", "rx-6400"},
+    {"rx-5700-xt", "rx-5700", "rx-5600-xt", "rx-5500-xt"},
+    {"radeon-vii", "rx-vega-64", "rx-vega-56", "rx-590", "rx-580", "rx-570", "rx-560", "rx-550"},
+    {"rx-480", "rx-470", "rx-460"},
+    {"rx-7900-xtx", "rx-6950-xt", "rx-5700-xt", "rx-580"},
+    {"arc-b580", "arc-b570"},
+    {"arc-a770", "arc-a750", "arc-a580", "arc-a380"},
+    // laptop parts, and each below its desktop namesake
+    {"rtx-5090-laptop", "rtx-5080-laptop", "rtx-5070-ti-laptop", "rtx-5070-laptop", "rtx-5060-laptop"},
+    {"rtx-4090-laptop", "rtx-4080-laptop", "rtx-4070-laptop", "rtx-4060-laptop", "rtx-4050-laptop"},
+    {"rtx-3080-ti-laptop", "rtx-3080-laptop", "rtx-3070-ti-laptop", "rtx-3070-laptop", "rtx-3060-laptop",
+     "rtx-3050-ti-laptop", "rtx-3050-laptop"},
+    {"rtx-4090", "rtx-4090-laptop"},
+    {"rtx-4080", "rtx-4080-laptop"},
+    {"rtx-4070", "rtx-4070-laptop"},
+    {"rtx-4060", "rtx-4060-laptop"},
+    {"rtx-3080", "rtx-3080-laptop"},
+    {"rtx-3060", "rtx-3060-laptop"},
+    {"rtx-2080", "rtx-2080-max-q"},
+    {"rtx-2070", "rtx-2070-max-q"},
+    {"rtx-2060", "rtx-2060-max-q"},
+    {"gtx-1650", "gtx-1650-max-q"},
+    {"mx570", "mx550", "mx450", "mx350", "mx330", "mx250", "mx150"},
+    // integrated graphics
+    {"radeon-8060s", "radeon-890m", "radeon-880m", "radeon-780m", "radeon-760m", "radeon-740m"},
+    {"radeon-680m", "radeon-660m"},
+    {"radeon-780m", "iris-xe", "uhd-770", "uhd-630", "uhd-620"},
+    {"uhd-770", "uhd-750", "uhd-730", "uhd-630", "uhd-620"},
+    {"radeon-vega-11", "radeon-vega-10", "radeon-vega-3"},
+};
+
+const QList<QStringList> kCpuChains{
+    {"ryzen-7-9800x3d", "ryzen-7-7800x3d", "ryzen-7-5800x3d", "ryzen-7-5800x"},
+    {"ryzen-7-9800x3d", "ryzen-7-9700x"},
+    {"ryzen-7-7800x3d", "ryzen-7-7700x"},
+    {"ryzen-9-9950x3d", "ryzen-9-9950x"},
+    {"ryzen-9-7950x3d", "ryzen-9-7950x"},
+    {"ryzen-5-9600x", "ryzen-5-7600x", "ryzen-5-5600x", "ryzen-5-3600x", "ryzen-5-2600x", "ryzen-5-1600x"},
+    {"ryzen-7-7700x", "ryzen-7-5800x", "ryzen-7-3700x", "ryzen-7-2700x", "ryzen-7-1700x"},
+    {"ryzen-5-7600x", "ryzen-5-7600"},
+    {"ryzen-5-5600x", "ryzen-5-5600", "ryzen-5-5500", "ryzen-5-4500"},
+    {"ryzen-5-3600", "ryzen-3-3300x", "ryzen-3-3100"},
+    {"ryzen-7-8700g", "ryzen-5-8600g", "ryzen-5-8500g"},
+    {"core-ultra-9-285k", "core-ultra-7-265k", "core-ultra-5-245k"},
+    {"i9-14900k", "i7-14700k", "i5-14600k", "i5-14400", "i3-14100"},
+    {"i9-13900k", "i7-13700k", "i5-13600k", "i5-13400", "i3-13100"},
+    {"i9-12900k", "i7-12700k", "i5-12600k", "i5-12400", "i3-12100"},
+    {"i9-11900k", "i7-11700k", "i5-11600k", "i5-11400"},
+    {"i9-10900k", "i7-10700k", "i5-10600k", "i5-10400", "i3-10100"},
+    {"i9-9900k", "i7-9700k", "i5-9600k", "i5-9400", "i3-9100f"},
+    {"i7-8700k", "i5-8600k", "i5-8400", "i3-8100"},
+    {"i7-7700k", "i5-7600k", "i5-7500"},
+    {"i7-6700k", "i5-6600k", "i5-6500", "i3-6100"},
+    {"i7-4790k", "i5-4690k", "i5-4590", "i5-4460", "i3-4160"},
+    {"i9-14900k", "i9-13900k", "i9-12900k", "i9-11900k", "i9-9900k", "i7-8700k", "i7-7700k", "i7-6700k", "i7-4790k"},
+    {"i5-14400", "i5-13400", "i5-12400", "i5-11400", "i5-10400", "i5-9400", "i5-8400", "i5-7500"},
+    {"i9-14900hx", "i7-13700h", "i7-12700h", "i7-11800h", "i7-10750h", "i7-9750h", "i7-8750h", "i7-7700hq",
+     "i7-6700hq"},
+    {"ryzen-9-7945hx", "ryzen-7-7840hs", "ryzen-7-6800h", "ryzen-7-5800h", "ryzen-7-4800h", "ryzen-7-3750h"},
+    {"core-ultra-9-185h", "core-ultra-7-155h", "core-ultra-5-125h", "core-ultra-7-155u", "core-ultra-5-125u"},
+    {"ryzen-7-7700x", "ryzen-7-7840hs"},
+    {"i7-13700k", "i7-13700h"},
+};
+
+// Reads a tab-separated table of this folder: a header line, then one row per line.
+QList<QStringList> read_table(const char *name)
+{
+    QFile f(QStringLiteral(TESSARO_TABLES_DIR "/") + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QList<QStringList> rows;
+    bool header = true;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).remove(QLatin1Char('\n'));
+        if (header) {
+            header = false;
+            continue;
+        }
+        if (!line.trimmed().isEmpty())
+            rows.append(line.split(QLatin1Char('\t')));
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestShippedData : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void loads_with_expected_sizes();
+    void ids_unique_and_reference_records();
+    void every_alias_id_present();
+    void game_fields_in_range();
+    void gpu_vendors_exact();
+    void hardware_keys_present_and_distinct();
+    void game_keys_recognisable();
+    void scores_follow_reviewed_orders_data();
+    void scores_follow_reviewed_orders();
+    void variant_scores_agree();
+    void name_tables_point_at_records();
+    void hardware_key_examples_data();
+    void hardware_key_examples();
+
+private:
+    DatabasesPtr m_db;
+};
+
+void TestShippedData::initTestCase()
+{
+    const LoadResult r = load_databases(QStringLiteral(TESSARO_DATA_DIR));
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    m_db = r.databases;
+}
+
+void TestShippedData::loads_with_expected_sizes()
+{
+    QVERIFY2(m_db->gpus.size() >= 120, qPrintable(QString::number(m_db->gpus.size())));
+    QVERIFY2(m_db->cpus.size() >= 200, qPrintable(QString::number(m_db->cpus.size())));
+    QCOMPARE(m_db->games.size(), size_t(115));
+}
+
+void TestShippedData::ids_unique_and_reference_records()
+{
+    QCOMPARE(size_t(m_db->gpu_by_id.size()), m_db->gpus.size());
+    QCOMPARE(size_t(m_db->cpu_by_id.size()), m_db->cpus.size());
+    QCOMPARE(size_t(m_db->game_by_id.size()), m_db->games.size());
+    QCOMPARE(m_db->gpu_by_id.value(REF_GPU_ID)->name, QStringLiteral("RTX 4070"));
+    QCOMPARE(m_db->cpu_by_id.value(REF_CPU_ID)->name, QStringLiteral("Ryzen 7 7700X"));
+    QCOMPARE(m_db->ref_gpu_score, 100.0);
+    QCOMPARE(m_db->ref_cpu_score, 100.0);
+    // Ids are what the selectors store: lower case, digits and hyphens only.
+    const QRegularExpression id_form(QStringLiteral("^[a-z0-9]+(-[a-z0-9]+)*$"));
+    for (const auto &g : m_db->gpus)
+        QVERIFY2(id_form.match(g.id).hasMatch(), qPrintable(g.id));
+    for (const auto &c : m_db->cpus)
+        QVERIFY2(id_form.match(c.id).hasMatch(), qPrintable(c.id));
+    for (const auto &g : m_db->games)
+        QVERIFY2(id_form.match(g.id).hasMatch(), qPrintable(g.id));
+}
+
+void TestShippedData::every_alias_id_present()
+{
+    QCOMPARE(kAliasIds.size(), 96);
+    QStringList missing;
+    for (const QString &id : kAliasIds) {
+        if (!m_db->game_by_id.contains(id))
+            missing << id;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+}
+
+void TestShippedData::game_fields_in_range()
+{
+    for (const GameRecord &g : m_db->games) {
+        const QByteArray what = g.id.toUtf8();
+        QVERIFY2(kGenres.contains(g.genre), what + ": genre " + g.genre.toUtf8());
+        QVERIFY2(!g.name.isEmpty() && g.name == g.name.trimmed(), what);
+        QVERIFY2(g.base_fps >= 20 && g.base_fps <= 600, what);
+        QVERIFY2(g.gpu_weight >= 0 && g.gpu_weight <= 1, what);
+        QVERIFY2(g.cpu_weight >= 0 && g.cpu_weight <= 1, what);
+        // Together the weights stay at or below a straight proportion to the hardware.
+        QVERIFY2(g.gpu_weight + g.cpu_weight >= 0.2 && g.gpu_weight + g.cpu_weight <= 1.0 + 1e-9, what);
+        QVERIFY2(g.min_ram >= 1 && g.min_ram <= 32, what);
+        QVERIFY2(g.rec_ram >= g.min_ram && g.rec_ram <= 64, what);
+    }
+    for (const GpuRecord &g : m_db->gpus)
+        QVERIFY2(g.score > 0 && g.score <= 300, qPrintable(g.id));
+    for (const CpuRecord &c : m_db->cpus)
+        QVERIFY2(c.score > 0 && c.score <= 200, qPrintable(c.id));
+}
+
+void TestShippedData::gpu_vendors_exact()
+{
+    const QStringList vendors{"NVIDIA", "AMD", "Intel"};
+    for (const GpuRecord &g : m_db->gpus)
+        QVERIFY2(g.vendor && vendors.contains(*g.vendor), qPrintable(g.id));
+}
+
+void TestShippedData::hardware_keys_present_and_distinct()
+{
+    // A record whose key is empty can never be matched; two records with one key cannot be told
+    // apart, and the earlier one shadows the later.
+    QHash<QString, QString> seen;
+    for (const GpuRecord &g : m_db->gpus) {
+        const QString key = hardware_key(g.name);
+        QVERIFY2(!key.isEmpty(), qPrintable(g.id));
+        QVERIFY2(!seen.contains(key), qPrintable(g.id + " and " + seen.value(key) + " share " + key));
+        seen.insert(key, g.id);
+    }
+    seen.clear();
+    for (const CpuRecord &c : m_db->cpus) {
+        const QString key = hardware_key(c.name);
+        QVERIFY2(!key.isEmpty(), qPrintable(c.id));
+        QVERIFY2(!seen.contains(key), qPrintable(c.id + " and " + seen.value(key) + " share " + key));
+        seen.insert(key, c.id);
+    }
+}
+
+void TestShippedData::game_keys_recognisable()
+{
+    // Games without an alias are found only through their names, which needs a key of at
+    // least five characters; and no two games may share a key.
+    const QSet<QString> aliased(kAliasIds.begin(), kAliasIds.end());
+    QHash<QString, QString> seen;
+    for (const GameRecord &g : m_db->games) {
+        const QString key = game_key(g.name);
+        if (!aliased.contains(g.id))
+            QVERIFY2(key.size() >= 5, qPrintable(g.id));
+        QVERIFY2(!seen.contains(key), qPrintable(g.id + " and " + seen.value(key)));
+        seen.insert(key, g.id);
+    }
+}
+
+void TestShippedData::scores_follow_reviewed_orders_data()
+{
+    QTest::addColumn<bool>("gpu");
+    QTest::addColumn<QStringList>("chain");
+    for (const QStringList &chain : kGpuChains)
+        QTest::newRow(qPrintable(chain.join(" > "))) << true << chain;
+    for (const QStringList &chain : kCpuChains)
+        QTest::newRow(qPrintable(chain.join(" > "))) << false << chain;
+}
+
+void TestShippedData::scores_follow_reviewed_orders()
+{
+    QFETCH(bool, gpu);
+    QFETCH(QStringList, chain);
+    const auto score = [&](const QString &id) -> std::optional<double> {
+        if (gpu) {
+            const GpuRecord *r = m_db->gpu_by_id.value(id);
+            return r ? std::optional<double>(r->score) : std::nullopt;
+        }
+        const CpuRecord *r = m_db->cpu_by_id.value(id);
+        return r ? std::optional<double>(r->score) : std::nullopt;
+    };
+    for (int i = 0; i + 1 < chain.size(); ++i) {
+        const auto a = score(chain[i]), b = score(chain[i + 1]);
+        QVERIFY2(a && b, qPrintable("unknown id near " + chain[i]));
+        QVERIFY2(
+            *a > *b,
+            qPrintable(QStringLiteral("%1 (%2) is not above %3 (%4)").arg(chain[i]).arg(*a).arg(chain[i + 1]).arg(*b)));
+    }
+}
+
+void TestShippedData::variant_scores_agree()
+{
+    // An F or KF part is the same silicon without graphics: it plays like its namesake.
+    for (const CpuRecord &c : m_db->cpus) {
+        if (!c.id.endsWith(QLatin1Char('f')))
+            continue;
+        if (const CpuRecord *base = m_db->cpu_by_id.value(c.id.chopped(1)))
+            QVERIFY2(base->score == c.score, qPrintable(c.id));
+    }
+}
+
+void TestShippedData::name_tables_point_at_records()
+{
+    // The tables of raw Windows names and install paths name records that exist.
+    struct Table {
+        const char *file;
+        std::function<bool(const QString &)> known;
+    };
+    const Table tables[] = {
+        {"raw_gpu_names.tsv", [this](const QString &id) { return m_db->gpu_by_id.contains(id); }},
+        {"raw_cpu_names.tsv", [this](const QString &id) { return m_db->cpu_by_id.contains(id); }},
+        {"game_paths.tsv", [this](const QString &id) { return m_db->game_by_id.contains(id); }},
+    };
+    for (const Table &t : tables) {
+        const QList<QStringList> rows = read_table(t.file);
+        QVERIFY2(rows.size() >= 20, t.file);
+        for (const QStringList &row : rows) {
+            QVERIFY2(row.size() == 2, qPrintable(QLatin1String(t.file) + ": " + row.join(QLatin1Char('|'))));
+            QVERIFY2(row[1].isEmpty() || t.known(row[1]), qPrintable(QLatin1String(t.file) + ": " + row[1]));
+        }
+    }
+    // Every record has at least one raw name in the tables.
+    QSet<QString> covered;
+    for (const char *file : {"raw_gpu_names.tsv", "raw_cpu_names.tsv"}) {
+        for (const QStringList &row : read_table(file))
+            covered.insert(row.value(1));
+    }
+    for (const GpuRecord &g : m_db->gpus)
+        QVERIFY2(covered.contains(g.id), qPrintable("no raw name for " + g.id));
+    for (const CpuRecord &c : m_db->cpus)
+        QVERIFY2(covered.contains(c.id), qPrintable("no raw name for " + c.id));
+}
+
+void TestShippedData::hardware_key_examples_data()
+{
+    // The key function above reproduces the matcher's documented examples.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("geforce") << "NVIDIA GeForce RTX 4070"
+                             << "RTX4070";
+    QTest::newRow("ryzen cores") << "AMD Ryzen 7 7800X3D 8-Core Processor"
+                                 << "RYZEN77800X3D8";
+    QTest::newRow("clock") << "Intel(R) Core(TM) i7-8700K CPU @ 3.70GHz"
+                           << "I78700K";
+    QTest::newRow("spaced clock") << "Intel(R) Core(TM) i7-4790 CPU @ 3.60 GHz"
+                                  << "I74790";
+    QTest::newRow("generation") << "13th Gen Intel(R) Core(TM) i7-13700K"
+                                << "13THGENI713700K";
+    QTest::newRow("laptop") << "NVIDIA GeForce RTX 4060 Laptop GPU"
+                            << "RTX4060GPU";
+    QTest::newRow("arc") << "Intel(R) Arc(TM) A770 Graphics"
+                         << "A770";
+    QTest::newRow("max-q") << "NVIDIA GeForce GTX 1650 with Max-Q design"
+                           << "GTX1650MAXQDESIGN";
+    QTest::newRow("noise only") << "AMD Radeon(TM) Graphics"
+                                << "";
+    QTest::newRow("underscore joins") << "RTX_NVIDIA"
+                                      << "RTXNVIDIA";
+}
+
+void TestShippedData::hardware_key_examples()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, key);
+    QCOMPARE(hardware_key(name), key);
+}
+
+QTEST_GUILESS_MAIN(TestShippedData)
+#include "tst_shipped_data.moc"
