@@ -152,7 +152,8 @@ const std::vector<GameAlias> _GAME_EXE_ALIASES{
     {"streetfighter6", "sf6"},
     {"tekken8", "tekken-8"},
     {"mk1", "mk1"},
-    {"mortalkombat1", "mk1"},};
+    {"mortalkombat1", "mk1"},
+};
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-
 namespace hardware_detect {
 
 using calculator::CpuRecord;

@@ -27,9 +27,9 @@ namespace hardware_detect {
 
 // --- Name matching ------------------------------------------------------------------------------
 
-inline constexpr std::array<const char *, 15> _NOISE_WORDS{"NVIDIA",   "GEFORCE", "AMD",   "RADEON", "INTEL",
-                                                          "GRAPHICS", "PROCESSOR", "CPU", "ARC",    "SERIES",
-                                                          "WITH",     "LAPTOP",  "MOBILE", "MAXQ",  "CORE"};
+inline constexpr std::array<const char *, 15> _NOISE_WORDS{"NVIDIA",   "GEFORCE",   "AMD",    "RADEON", "INTEL",
+                                                           "GRAPHICS", "PROCESSOR", "CPU",    "ARC",    "SERIES",
+                                                           "WITH",     "LAPTOP",    "MOBILE", "MAXQ",   "CORE"};
 
 inline constexpr double HARDWARE_MATCH_CUTOFF = 0.72;
 
@@ -134,10 +134,18 @@ DetectionResult detect_hardware();
 
 // --- Game recognition -----------------------------------------------------------------------------
 
-inline constexpr std::array<const char *, 24> generic_folder_names{
-    "program files", "program files (x86)", "app",    "bin",    "x64",     "x86",     "data",     "game",
-    "live",          "build",               "games",  "win32",  "win64",   "client",  "common",   "engine",
-    "output",        "retail",              "server", "content", "release", "binaries", "shipping", "steamapps"};
+inline constexpr std::array<const char *, 24> generic_folder_names{"program files", "program files (x86)",
+                                                                   "app",           "bin",
+                                                                   "x64",           "x86",
+                                                                   "data",          "game",
+                                                                   "live",          "build",
+                                                                   "games",         "win32",
+                                                                   "win64",         "client",
+                                                                   "common",        "engine",
+                                                                   "output",        "retail",
+                                                                   "server",        "content",
+                                                                   "release",       "binaries",
+                                                                   "shipping",      "steamapps"};
 
 inline constexpr double GAME_MATCH_CUTOFF = 0.72;
 

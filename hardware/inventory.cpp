@@ -64,9 +64,9 @@ public:
         out->clear();
         if (source_.list(class_name, properties, out, &error))
             return true;
-        error_ = QStringLiteral("%1: %2").arg(QLatin1String(class_name),
-                                               error.empty() ? QStringLiteral("listing failed")
-                                                             : QString::fromStdString(error));
+        error_ =
+            QStringLiteral("%1: %2").arg(QLatin1String(class_name), error.empty() ? QStringLiteral("listing failed")
+                                                                                  : QString::fromStdString(error));
         return false;
     }
 

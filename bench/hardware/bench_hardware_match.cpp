@@ -41,9 +41,9 @@ std::unique_ptr<Databases> generated()
         for (const char *line : {"i3", "i5", "i7", "i9"})
             for (const char *s : {"", "K", "F", "KF"})
                 if (db->cpus.size() < 110)
-                    db->cpus.push_back({QStringLiteral("intel-%1").arg(db->cpus.size()),
-                                        QStringLiteral("Core %1-%2%3%4").arg(line).arg(gen).arg(gen < 10 ? "700" : "600").arg(s),
-                                        50});
+                    db->cpus.push_back(
+                        {QStringLiteral("intel-%1").arg(db->cpus.size()),
+                         QStringLiteral("Core %1-%2%3%4").arg(line).arg(gen).arg(gen < 10 ? "700" : "600").arg(s), 50});
     for (int gen : {1, 2, 3, 5, 7, 9})
         for (int line : {3, 5, 7, 9})
             for (const char *s : {"600", "600X", "700X", "800X3D"})
@@ -51,8 +51,8 @@ std::unique_ptr<Databases> generated()
                     db->cpus.push_back({QStringLiteral("amd-%1").arg(db->cpus.size()),
                                         QStringLiteral("Ryzen %1 %2%3").arg(line).arg(gen).arg(s), 50});
 
-    const char *first[] = {"Shadow", "Iron", "Crimson", "Silent", "Eternal", "Frozen", "Hidden", "Broken",
-                           "Golden", "Savage", "Last",   "Dark",   "Lost",   "Wild",   "Fallen"};
+    const char *first[] = {"Shadow", "Iron",   "Crimson", "Silent", "Eternal", "Frozen", "Hidden", "Broken",
+                           "Golden", "Savage", "Last",    "Dark",   "Lost",    "Wild",   "Fallen"};
     const char *second[] = {"Legends", "Frontier", "Kingdoms", "Horizon", "Empire", "Odyssey", "Protocol", "Reckoning"};
     for (size_t n = 0; db->games.size() < 115; ++n) {
         const QString name = QStringLiteral("%1 %2 %3").arg(first[n % 15]).arg(second[(n / 15) % 8]).arg(n % 4 + 1);
@@ -72,8 +72,7 @@ const QString kGpuName = QStringLiteral("NVIDIA GeForce RTX 4065 Laptop GPU");
 const QString kCpuName = QStringLiteral("Intel(R) Core(TM) i7-12705H CPU @ 2.30GHz");
 const QString kGamePath = QStringLiteral("D:/Games/Launchers/Crimzon Legnds.exe");
 
-template <typename Record>
-bool reaches_fuzzy(const QString &name, const std::vector<Record> &list)
+template <typename Record> bool reaches_fuzzy(const QString &name, const std::vector<Record> &list)
 {
     const QString key = hardware_detect::_normalize(name);
     for (const Record &r : list) {

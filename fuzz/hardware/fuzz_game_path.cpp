@@ -14,10 +14,14 @@ const Databases &databases()
 {
     static const std::unique_ptr<Databases> db = [] {
         auto d = std::make_unique<Databases>();
-        const char *games[][2] = {{"cyberpunk2077", "Cyberpunk 2077"}, {"apex-legends", "Apex Legends"},
-                                  {"dayz", "DayZ"},                    {"far-cry-6", "Far Cry 6"},
-                                  {"far-cry-5", "Far Cry 5"},          {"dup", "Far Cry 6"},
-                                  {"blank", ""},                       {"stardew-valley", "Stardew Valley"}};
+        const char *games[][2] = {{"cyberpunk2077", "Cyberpunk 2077"},
+                                  {"apex-legends", "Apex Legends"},
+                                  {"dayz", "DayZ"},
+                                  {"far-cry-6", "Far Cry 6"},
+                                  {"far-cry-5", "Far Cry 5"},
+                                  {"dup", "Far Cry 6"},
+                                  {"blank", ""},
+                                  {"stardew-valley", "Stardew Valley"}};
         for (const auto &g : games)
             d->games.push_back(GameRecord{g[0], QString::fromUtf8(g[1]), "Aksiyon", 60, 0.5, 0.5, 8, 16});
         for (const auto &g : d->games)

@@ -13,9 +13,12 @@ namespace {
 const std::vector<GpuRecord> &gpus()
 {
     static const std::vector<GpuRecord> list{
-        {"rtx-4070", "RTX 4070", 100, QStringLiteral("NVIDIA")}, {"rtx-4060-ti", "RTX 4060 Ti", 80, QStringLiteral("NVIDIA")},
-        {"rx-7600", "RX 7600", 60, QStringLiteral("AMD")},       {"rx-7600b", "RX-7600", 60, QStringLiteral("AMD")},
-        {"arc-a770", "Arc A770", 70, QStringLiteral("Intel")},   {"igpu", "Intel Graphics", 5, QStringLiteral("Intel")},
+        {"rtx-4070", "RTX 4070", 100, QStringLiteral("NVIDIA")},
+        {"rtx-4060-ti", "RTX 4060 Ti", 80, QStringLiteral("NVIDIA")},
+        {"rx-7600", "RX 7600", 60, QStringLiteral("AMD")},
+        {"rx-7600b", "RX-7600", 60, QStringLiteral("AMD")},
+        {"arc-a770", "Arc A770", 70, QStringLiteral("Intel")},
+        {"igpu", "Intel Graphics", 5, QStringLiteral("Intel")},
         {"empty", "", 1, std::nullopt},
     };
     return list;
@@ -24,14 +27,15 @@ const std::vector<GpuRecord> &gpus()
 const std::vector<CpuRecord> &cpus()
 {
     static const std::vector<CpuRecord> list{
-        {"r7-7800x", "Ryzen 7 7800X", 90}, {"r7-7800x3d", "Ryzen 7 7800X3D", 100}, {"i7-8700k", "Core i7-8700K", 60},
+        {"r7-7800x", "Ryzen 7 7800X", 90},
+        {"r7-7800x3d", "Ryzen 7 7800X3D", 100},
+        {"i7-8700k", "Core i7-8700K", 60},
         {"noise", "AMD Processor", 1},
     };
     return list;
 }
 
-template <typename Record>
-void check_member(const Record *found, const std::vector<Record> &list)
+template <typename Record> void check_member(const Record *found, const std::vector<Record> &list)
 {
     if (found && (found < list.data() || found >= list.data() + list.size()))
         std::abort();

@@ -28,17 +28,26 @@ void TestClosestMatch::ratio_data()
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("matched");
     QTest::addColumn<double>("ratio");
-    QTest::newRow("both empty") << "" << "" << 0 << 1.0;
-    QTest::newRow("one empty") << "" << "RTX4060" << 0 << 0.0;
-    QTest::newRow("equal") << "RTX4070" << "RTX4070" << 7 << 1.0;
-    QTest::newRow("one digit apart") << "RTX4070" << "RTX4060" << 6 << 12.0 / 14;
-    QTest::newRow("suffix") << "RTX4060TI" << "RTX4060" << 7 << 14.0 / 16;
-    QTest::newRow("typo") << "CYBERPUNK2077" << "CYBERPNK2077" << 12 << 24.0 / 25;
+    QTest::newRow("both empty") << ""
+                                << "" << 0 << 1.0;
+    QTest::newRow("one empty") << ""
+                               << "RTX4060" << 0 << 0.0;
+    QTest::newRow("equal") << "RTX4070"
+                           << "RTX4070" << 7 << 1.0;
+    QTest::newRow("one digit apart") << "RTX4070"
+                                     << "RTX4060" << 6 << 12.0 / 14;
+    QTest::newRow("suffix") << "RTX4060TI"
+                            << "RTX4060" << 7 << 14.0 / 16;
+    QTest::newRow("typo") << "CYBERPUNK2077"
+                          << "CYBERPNK2077" << 12 << 24.0 / 25;
     // Among equally long runs the one earliest in the first text is taken, so the order of the
     // two texts changes what is left on either side.
-    QTest::newRow("asymmetric, candidate first") << "CBACCA" << "CCBC" << 3 << 0.6;
-    QTest::newRow("asymmetric, swapped") << "CCBC" << "CBACCA" << 2 << 0.4;
-    QTest::newRow("earliest in b") << "ABCAB" << "AB" << 2 << 4.0 / 7;
+    QTest::newRow("asymmetric, candidate first") << "CBACCA"
+                                                 << "CCBC" << 3 << 0.6;
+    QTest::newRow("asymmetric, swapped") << "CCBC"
+                                         << "CBACCA" << 2 << 0.4;
+    QTest::newRow("earliest in b") << "ABCAB"
+                                   << "AB" << 2 << 4.0 / 7;
 }
 
 void TestClosestMatch::ratio()
@@ -58,8 +67,7 @@ void TestClosestMatch::choice_data()
     QTest::addColumn<double>("cutoff");
     QTest::addColumn<QString>("expected"); // null for none
     QTest::newRow("highest ratio") << "RTX4060" << QStringList{"RTX4070", "RTX4060TI"} << 0.72 << "RTX4060TI";
-    QTest::newRow("tie goes to greater text")
-        << "RTX4050" << QStringList{"RTX4060", "RTX4070"} << 0.72 << "RTX4070";
+    QTest::newRow("tie goes to greater text") << "RTX4050" << QStringList{"RTX4060", "RTX4070"} << 0.72 << "RTX4070";
     QTest::newRow("tie, other order") << "RTX4050" << QStringList{"RTX4070", "RTX4060"} << 0.72 << "RTX4070";
     QTest::newRow("exactly at cutoff") << "ABCD" << QStringList{"ABCE"} << 0.75 << "ABCE";
     QTest::newRow("below cutoff") << "UHD630" << QStringList{"RTX4070", "RX7800XT", "A770"} << 0.72 << QString();
@@ -102,8 +110,7 @@ void TestClosestMatch::agrees_with_difflib()
         QFAIL("python3 is needed for the difflib comparison");
 
     const QStringList alphabets{QStringLiteral("AB"), QStringLiteral("ABC"), QStringLiteral("ABCD01"),
-                                QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
-                                QString::fromUtf8("aAéß中 -")};
+                                QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), QString::fromUtf8("aAéß中 -")};
     const double cutoffs[] = {0.0, 0.4, 0.6, 0.72, 0.8, 1.0};
     const quint32 seed = 20240611;
     QRandomGenerator rng(seed);
@@ -143,15 +150,15 @@ void TestClosestMatch::agrees_with_difflib()
         const QString where = QStringLiteral("case %1 (seed %2), searched \"%3\"").arg(n).arg(seed).arg(searched);
         for (size_t c = 0; c < candidates.size(); ++c) {
             const int m = matching_characters(candidates[c], searched);
-            QVERIFY2(m == matches[int(c)].toInt(),
-                     qPrintable(where + QStringLiteral(", candidate \"%1\": %2 vs %3")
-                                            .arg(candidates[c])
-                                            .arg(m)
-                                            .arg(matches[int(c)].toInt())));
+            QVERIFY2(m == matches[int(c)].toInt(), qPrintable(where + QStringLiteral(", candidate \"%1\": %2 vs %3")
+                                                                          .arg(candidates[c])
+                                                                          .arg(m)
+                                                                          .arg(matches[int(c)].toInt())));
             const double ratio = std::strtod(ratios[int(c)].toString().toLatin1().constData(), nullptr);
             QVERIFY2(similarity_ratio(candidates[c], searched) == ratio, qPrintable(where));
         }
-        const std::optional<QString> found = closest_match(searched, candidates, cases[n].toObject()["cutoff"].toDouble());
+        const std::optional<QString> found =
+            closest_match(searched, candidates, cases[n].toObject()["cutoff"].toDouble());
         const QJsonValue choice = expected["choice"];
         QVERIFY2(found.has_value() == !choice.isNull(), qPrintable(where));
         if (found)

@@ -65,22 +65,54 @@ void TestGameRecognition::split_path_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("file_name");
     QTest::addColumn<QString>("parent");
-    QTest::newRow("forward") << "C:/Games/Apex/r5apex.exe" << "r5apex.exe" << "Apex";
-    QTest::newRow("backward") << "C:\\Games\\Apex\\r5apex.exe" << "r5apex.exe" << "Apex";
-    QTest::newRow("mixed, doubled") << "C:\\Games//Apex\\\\r5apex.exe" << "r5apex.exe" << "Apex";
-    QTest::newRow("drive root") << "C:/r5apex.exe" << "r5apex.exe" << "";
-    QTest::newRow("drive without separator") << "C:r5apex.exe" << "r5apex.exe" << "";
-    QTest::newRow("bare file") << "r5apex.exe" << "r5apex.exe" << "";
-    QTest::newRow("rooted") << "/Apex/r5apex.exe" << "r5apex.exe" << "Apex";
-    QTest::newRow("share root") << "\\\\server\\share\\r5apex.exe" << "r5apex.exe" << "";
-    QTest::newRow("share folder") << "\\\\server\\share\\Apex\\r5apex.exe" << "r5apex.exe" << "Apex";
-    QTest::newRow("share, forward") << "//server/share/Apex/r5apex.exe" << "r5apex.exe" << "Apex";
-    QTest::newRow("share only") << "\\\\server\\share" << "" << "";
-    QTest::newRow("unc long form") << "\\\\?\\UNC\\server\\share\\r5apex.exe" << "r5apex.exe" << "";
-    QTest::newRow("long drive form") << "\\\\?\\C:\\Apex\\r5apex.exe" << "r5apex.exe" << "Apex";
-    QTest::newRow("trailing separator") << "Games/Apex/" << "" << "Apex";
-    QTest::newRow("spaces kept") << "D:/ Apex /r5apex.exe" << "r5apex.exe" << " Apex ";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("forward") << "C:/Games/Apex/r5apex.exe"
+                             << "r5apex.exe"
+                             << "Apex";
+    QTest::newRow("backward") << "C:\\Games\\Apex\\r5apex.exe"
+                              << "r5apex.exe"
+                              << "Apex";
+    QTest::newRow("mixed, doubled") << "C:\\Games//Apex\\\\r5apex.exe"
+                                    << "r5apex.exe"
+                                    << "Apex";
+    QTest::newRow("drive root") << "C:/r5apex.exe"
+                                << "r5apex.exe"
+                                << "";
+    QTest::newRow("drive without separator") << "C:r5apex.exe"
+                                             << "r5apex.exe"
+                                             << "";
+    QTest::newRow("bare file") << "r5apex.exe"
+                               << "r5apex.exe"
+                               << "";
+    QTest::newRow("rooted") << "/Apex/r5apex.exe"
+                            << "r5apex.exe"
+                            << "Apex";
+    QTest::newRow("share root") << "\\\\server\\share\\r5apex.exe"
+                                << "r5apex.exe"
+                                << "";
+    QTest::newRow("share folder") << "\\\\server\\share\\Apex\\r5apex.exe"
+                                  << "r5apex.exe"
+                                  << "Apex";
+    QTest::newRow("share, forward") << "//server/share/Apex/r5apex.exe"
+                                    << "r5apex.exe"
+                                    << "Apex";
+    QTest::newRow("share only") << "\\\\server\\share"
+                                << ""
+                                << "";
+    QTest::newRow("unc long form") << "\\\\?\\UNC\\server\\share\\r5apex.exe"
+                                   << "r5apex.exe"
+                                   << "";
+    QTest::newRow("long drive form") << "\\\\?\\C:\\Apex\\r5apex.exe"
+                                     << "r5apex.exe"
+                                     << "Apex";
+    QTest::newRow("trailing separator") << "Games/Apex/"
+                                        << ""
+                                        << "Apex";
+    QTest::newRow("spaces kept") << "D:/ Apex /r5apex.exe"
+                                 << "r5apex.exe"
+                                 << " Apex ";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestGameRecognition::split_path()
@@ -97,14 +129,22 @@ void TestGameRecognition::base_name_data()
 {
     QTest::addColumn<QString>("file_name");
     QTest::addColumn<QString>("base");
-    QTest::newRow("exe") << "Cyberpunk2077.exe" << "Cyberpunk2077";
-    QTest::newRow("two dots") << "game.v2.exe" << "game.v2";
-    QTest::newRow("only extension") << ".exe" << ".exe";
-    QTest::newRow("dots only before") << "..exe" << "..exe";
-    QTest::newRow("leading dots then name") << "..a.exe" << "..a";
-    QTest::newRow("trailing dot") << "game." << "game";
-    QTest::newRow("no extension") << "game" << "game";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("exe") << "Cyberpunk2077.exe"
+                         << "Cyberpunk2077";
+    QTest::newRow("two dots") << "game.v2.exe"
+                              << "game.v2";
+    QTest::newRow("only extension") << ".exe"
+                                    << ".exe";
+    QTest::newRow("dots only before") << "..exe"
+                                      << "..exe";
+    QTest::newRow("leading dots then name") << "..a.exe"
+                                            << "..a";
+    QTest::newRow("trailing dot") << "game."
+                                  << "game";
+    QTest::newRow("no extension") << "game"
+                                  << "game";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestGameRecognition::base_name()
@@ -119,12 +159,21 @@ void TestGameRecognition::keys_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("alias");
     QTest::addColumn<QString>("game");
-    QTest::newRow("spaces") << "Hell Let Loose" << "hellletloose" << "HELLLETLOOSE";
-    QTest::newRow("punctuation") << "CS:GO" << "csgo" << "CSGO";
-    QTest::newRow("digits") << "Cyberpunk 2077" << "cyberpunk2077" << "CYBERPUNK2077";
+    QTest::newRow("spaces") << "Hell Let Loose"
+                            << "hellletloose"
+                            << "HELLLETLOOSE";
+    QTest::newRow("punctuation") << "CS:GO"
+                                 << "csgo"
+                                 << "CSGO";
+    QTest::newRow("digits") << "Cyberpunk 2077"
+                            << "cyberpunk2077"
+                            << "CYBERPUNK2077";
     // The alias key lower-cases first, the game key strips first: only ASCII letters survive both.
-    QTest::newRow("non-ascii") << QString::fromUtf8("Straße Ünal") << "straenal" << "STRAENAL";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("non-ascii") << QString::fromUtf8("Straße Ünal") << "straenal"
+                               << "STRAENAL";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestGameRecognition::keys()
@@ -142,38 +191,65 @@ void TestGameRecognition::match_data()
     QTest::addColumn<QString>("id"); // empty for none
     // The documented examples.
     QTest::newRow("containment past generic folders") << "C:/Games/Cyberpunk 2077/bin/x64/Cyberpunk2077.exe"
-                                                        << "cyberpunk2077";
-    QTest::newRow("parent alias") << "C:\\Games\\Apex\\r5apex.exe" << "apex-legends";
-    QTest::newRow("base alias with space") << "E:/Games/Stardew Valley/Stardew Valley.exe" << "stardew-valley";
-    QTest::newRow("short alias") << "E:/Games/Hell Let Loose/HLL.exe" << "hell-let-loose";
-    QTest::newRow("fuzzy typo") << "D:/Cyberpnk2077.exe" << "cyberpunk2077";
-    QTest::newRow("nothing but generic") << "C:/Games/Foo/Binaries/Win64/Game.exe" << "";
+                                                      << "cyberpunk2077";
+    QTest::newRow("parent alias") << "C:\\Games\\Apex\\r5apex.exe"
+                                  << "apex-legends";
+    QTest::newRow("base alias with space") << "E:/Games/Stardew Valley/Stardew Valley.exe"
+                                           << "stardew-valley";
+    QTest::newRow("short alias") << "E:/Games/Hell Let Loose/HLL.exe"
+                                 << "hell-let-loose";
+    QTest::newRow("fuzzy typo") << "D:/Cyberpnk2077.exe"
+                                << "cyberpunk2077";
+    QTest::newRow("nothing but generic") << "C:/Games/Foo/Binaries/Win64/Game.exe"
+                                         << "";
     // Aliases.
-    QTest::newRow("alias ignores case") << "C:/GAMES/APEX/R5APEX.EXE" << "apex-legends";
-    QTest::newRow("folder alias") << "D:/Games/Hell Let Loose/launcher.exe" << "hell-let-loose";
-    QTest::newRow("missing id, then parent alias") << "C:/Games/Apex/rust.exe" << "apex-legends";
-    QTest::newRow("missing id, then containment") << "C:/Games/valhalla.exe" << "valhalla-hills";
-    QTest::newRow("short key by alias") << "C:/DayZ/DayZ.exe" << "dayz";
+    QTest::newRow("alias ignores case") << "C:/GAMES/APEX/R5APEX.EXE"
+                                        << "apex-legends";
+    QTest::newRow("folder alias") << "D:/Games/Hell Let Loose/launcher.exe"
+                                  << "hell-let-loose";
+    QTest::newRow("missing id, then parent alias") << "C:/Games/Apex/rust.exe"
+                                                   << "apex-legends";
+    QTest::newRow("missing id, then containment") << "C:/Games/valhalla.exe"
+                                                  << "valhalla-hills";
+    QTest::newRow("short key by alias") << "C:/DayZ/DayZ.exe"
+                                        << "dayz";
     // Containment.
-    QTest::newRow("scored by game key length") << "C:/Games/Battlefield/bf.exe" << "battlefield-2042";
-    QTest::newRow("equal scores keep the first") << "C:/Games/Far Cry/fc.exe" << "far-cry-6";
-    QTest::newRow("clue inside game key") << "C:/Games/Stardew/launcher.exe" << "stardew-valley";
-    QTest::newRow("equal game keys keep the first") << "C:/The Witcher 3.exe" << "the-witcher-3";
-    QTest::newRow("short key never contained") << "C:/Games/DayZ Standalone Edition/start.exe" << "";
-    QTest::newRow("parent folder counts") << "D:/Games/Content Warning/launcher.exe" << "content-warning";
-    QTest::newRow("generic parent, any case and spaces") << "D:/Games/ CONTENT /launcher.exe" << "";
+    QTest::newRow("scored by game key length") << "C:/Games/Battlefield/bf.exe"
+                                               << "battlefield-2042";
+    QTest::newRow("equal scores keep the first") << "C:/Games/Far Cry/fc.exe"
+                                                 << "far-cry-6";
+    QTest::newRow("clue inside game key") << "C:/Games/Stardew/launcher.exe"
+                                          << "stardew-valley";
+    QTest::newRow("equal game keys keep the first") << "C:/The Witcher 3.exe"
+                                                    << "the-witcher-3";
+    QTest::newRow("short key never contained") << "C:/Games/DayZ Standalone Edition/start.exe"
+                                               << "";
+    QTest::newRow("parent folder counts") << "D:/Games/Content Warning/launcher.exe"
+                                          << "content-warning";
+    QTest::newRow("generic parent, any case and spaces") << "D:/Games/ CONTENT /launcher.exe"
+                                                         << "";
     // Fuzzy.
-    QTest::newRow("short key by fuzzy") << "C:/Games/Bohemia/DayZ_x64.exe" << "dayz";
-    QTest::newRow("fuzzy maps to first equal key") << "C:/Witcher3x.exe" << "the-witcher-3";
-    QTest::newRow("fuzzy ignores the parent") << "C:/Games/Cyberpnk 2077/launcher.exe" << "";
-    QTest::newRow("five characters reach fuzzy") << "C:/Games/Bohemia/Dayz1.exe" << "dayz";
-    QTest::newRow("four do not") << "C:/Games/Bohemia/DayX.exe" << "";
-    QTest::newRow("below cutoff") << "C:/Tools/notepad.exe" << "";
+    QTest::newRow("short key by fuzzy") << "C:/Games/Bohemia/DayZ_x64.exe"
+                                        << "dayz";
+    QTest::newRow("fuzzy maps to first equal key") << "C:/Witcher3x.exe"
+                                                   << "the-witcher-3";
+    QTest::newRow("fuzzy ignores the parent") << "C:/Games/Cyberpnk 2077/launcher.exe"
+                                              << "";
+    QTest::newRow("five characters reach fuzzy") << "C:/Games/Bohemia/Dayz1.exe"
+                                                 << "dayz";
+    QTest::newRow("four do not") << "C:/Games/Bohemia/DayX.exe"
+                                 << "";
+    QTest::newRow("below cutoff") << "C:/Tools/notepad.exe"
+                                  << "";
     // Degenerate paths.
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("only extension") << "C:/Games/.exe" << "";
-    QTest::newRow("folder only") << "C:/Games/Stardew Valley/" << "stardew-valley";
-    QTest::newRow("share root") << "\\\\nas\\Apex\\r5apex.exe" << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("only extension") << "C:/Games/.exe"
+                                    << "";
+    QTest::newRow("folder only") << "C:/Games/Stardew Valley/"
+                                 << "stardew-valley";
+    QTest::newRow("share root") << "\\\\nas\\Apex\\r5apex.exe"
+                                << "";
 }
 
 void TestGameRecognition::match()

@@ -74,15 +74,15 @@ std::unique_ptr<FakeSource> full_machine(FakeSource::Log *log)
     source->classes["Win32_PhysicalMemory"] = {module(bytes_of_gb(16), std::string("Kingston")),
                                                module(bytes_of_gb(16), std::string("Kingston"))};
     source->classes["Win32_ComputerSystem"] = {Instance{{"TotalPhysicalMemory", std::string("34359738368")}}};
-    source->classes["Win32_BaseBoard"] = {Instance{{"Manufacturer", std::string("ASUSTeK COMPUTER INC.")},
-                                                   {"Product", std::string("ROG STRIX B650-A")}}};
-    source->classes["Win32_BIOS"] = {Instance{{"SMBIOSBIOSVersion", std::string("1813")},
-                                              {"Version", std::string("ALASKA - 1072009")}}};
+    source->classes["Win32_BaseBoard"] = {
+        Instance{{"Manufacturer", std::string("ASUSTeK COMPUTER INC.")}, {"Product", std::string("ROG STRIX B650-A")}}};
+    source->classes["Win32_BIOS"] = {
+        Instance{{"SMBIOSBIOSVersion", std::string("1813")}, {"Version", std::string("ALASKA - 1072009")}}};
     return source;
 }
 
-const std::unique_ptr<Databases> kDb = make_databases({gpu("rtx-4070", "RTX 4070", "NVIDIA")},
-                                                      {cpu("ryzen-7-7800x3d", "Ryzen 7 7800X3D")}, {});
+const std::unique_ptr<Databases> kDb =
+    make_databases({gpu("rtx-4070", "RTX 4070", "NVIDIA")}, {cpu("ryzen-7-7800x3d", "Ryzen 7 7800X3D")}, {});
 
 HardwareInventory detect_ok(std::unique_ptr<FakeSource> source)
 {
@@ -129,7 +129,8 @@ void TestInventory::full_machine_record()
     QCOMPARE(inv.gpu_raw, QStringLiteral("NVIDIA GeForce RTX 4070"));
     QVERIFY(inv.gpu_match == &kDb->gpus[0]);
     QCOMPARE(inv.ram_gb, 32);
-    QCOMPARE(inv.ram_modules, (std::vector<RamModule>{{16, QStringLiteral("Kingston")}, {16, QStringLiteral("Kingston")}}));
+    QCOMPARE(inv.ram_modules,
+             (std::vector<RamModule>{{16, QStringLiteral("Kingston")}, {16, QStringLiteral("Kingston")}}));
     QCOMPARE(inv.motherboard, QStringLiteral("ASUSTeK COMPUTER INC. ROG STRIX B650-A"));
     QCOMPARE(inv.bios_version, QStringLiteral("1813"));
     // Each class once, in order, with its properties; the computer system only without modules.
@@ -192,21 +193,25 @@ void TestInventory::memory_modules_data()
         << std::vector<RamModule>{{16, none}, {16, none}, {8, none}} << 32;
     QTest::newRow("16 + 8") << std::vector<Instance>{module(bytes_of_gb(16)), module(bytes_of_gb(8))}
                             << std::vector<RamModule>{{16, none}, {8, none}} << 24;
-    QTest::newRow("half a GB is 0 and listed")
-        << std::vector<Instance>{module("536870912"), module(bytes_of_gb(8))}
-        << std::vector<RamModule>{{0, none}, {8, none}} << 8;
-    QTest::newRow("halves to even")
-        << std::vector<Instance>{module(bytes_of_gb(1.5)), module(bytes_of_gb(2.5))}
-        << std::vector<RamModule>{{2, none}, {2, none}} << 4;
+    QTest::newRow("half a GB is 0 and listed") << std::vector<Instance>{module("536870912"), module(bytes_of_gb(8))}
+                                               << std::vector<RamModule>{{0, none}, {8, none}} << 8;
+    QTest::newRow("halves to even") << std::vector<Instance>{module(bytes_of_gb(1.5)), module(bytes_of_gb(2.5))}
+                                    << std::vector<RamModule>{{2, none}, {2, none}} << 4;
     QTest::newRow("unusable capacities skipped")
-        << std::vector<Instance>{module(std::nullopt), module(std::string("")), module(std::string("8 GB")),
-                                 module(std::string("-8589934592")), module(std::string("1.5e10")),
-                                 module(std::string("99999999999999999999999")), module(std::string(" 8589934592 "))}
+        << std::vector<Instance>{module(std::nullopt),
+                                 module(std::string("")),
+                                 module(std::string("8 GB")),
+                                 module(std::string("-8589934592")),
+                                 module(std::string("1.5e10")),
+                                 module(std::string("99999999999999999999999")),
+                                 module(std::string(" 8589934592 "))}
         << std::vector<RamModule>{{8, none}} << 8;
-    QTest::newRow("vendors cleaned")
-        << std::vector<Instance>{module(bytes_of_gb(8), std::string("Hynix Semiconductor")),
-                                 module(bytes_of_gb(8), std::string("04CB")), module(bytes_of_gb(8), std::nullopt)}
-        << std::vector<RamModule>{{8, QStringLiteral("SK Hynix")}, {8, none}, {8, none}} << 24;
+    QTest::newRow("vendors cleaned") << std::vector<Instance>{module(bytes_of_gb(8),
+                                                                     std::string("Hynix Semiconductor")),
+                                                              module(bytes_of_gb(8), std::string("04CB")),
+                                                              module(bytes_of_gb(8), std::nullopt)}
+                                     << std::vector<RamModule>{{8, QStringLiteral("SK Hynix")}, {8, none}, {8, none}}
+                                     << 24;
 }
 
 void TestInventory::memory_modules()
@@ -265,26 +270,40 @@ void TestInventory::board_and_bios_data()
     const std::vector<Instance> board_ok{Instance{{"Manufacturer", std::string("MSI")}, {"Product", std::string("X")}}};
     QTest::newRow("maker only, no trailing space")
         << std::vector<Instance>{Instance{{"Manufacturer", std::string(" Gigabyte ")}, {"Product", std::nullopt}}}
-        << bios_ok << "Gigabyte" << "F5";
-    QTest::newRow("product only")
-        << std::vector<Instance>{Instance{{"Manufacturer", std::string("")}, {"Product", std::string("B550")}}}
-        << bios_ok << "B550" << "F5";
-    QTest::newRow("neither") << std::vector<Instance>{Instance{}} << bios_ok << "Bilinmiyor" << "F5";
-    QTest::newRow("no board") << std::vector<Instance>{} << bios_ok << "Bilinmiyor" << "F5";
-    QTest::newRow("first board only")
-        << std::vector<Instance>{board_ok[0], Instance{{"Manufacturer", std::string("Other")}}} << bios_ok << "MSI X"
+        << bios_ok << "Gigabyte"
         << "F5";
+    QTest::newRow("product only") << std::vector<Instance>{Instance{{"Manufacturer", std::string("")},
+                                                                    {"Product", std::string("B550")}}}
+                                  << bios_ok << "B550"
+                                  << "F5";
+    QTest::newRow("neither") << std::vector<Instance>{Instance{}} << bios_ok << "Bilinmiyor"
+                             << "F5";
+    QTest::newRow("no board") << std::vector<Instance>{} << bios_ok << "Bilinmiyor"
+                              << "F5";
+    QTest::newRow("first board only") << std::vector<Instance>{board_ok[0],
+                                                               Instance{{"Manufacturer", std::string("Other")}}}
+                                      << bios_ok << "MSI X"
+                                      << "F5";
     QTest::newRow("bios: version when smbios absent")
-        << board_ok << std::vector<Instance>{Instance{{"SMBIOSBIOSVersion", std::nullopt}, {"Version", std::string(" LENOVO - 1 ")}}}
-        << "MSI X" << "LENOVO - 1";
+        << board_ok
+        << std::vector<Instance>{Instance{{"SMBIOSBIOSVersion", std::nullopt},
+                                          {"Version", std::string(" LENOVO - 1 ")}}}
+        << "MSI X"
+        << "LENOVO - 1";
     QTest::newRow("bios: version when smbios empty")
-        << board_ok << std::vector<Instance>{Instance{{"SMBIOSBIOSVersion", std::string("")}, {"Version", std::string("V2")}}}
-        << "MSI X" << "V2";
+        << board_ok
+        << std::vector<Instance>{Instance{{"SMBIOSBIOSVersion", std::string("")}, {"Version", std::string("V2")}}}
+        << "MSI X"
+        << "V2";
     QTest::newRow("bios: blank smbios is taken, then trimmed to nothing")
-        << board_ok << std::vector<Instance>{Instance{{"SMBIOSBIOSVersion", std::string("  ")}, {"Version", std::string("V2")}}}
-        << "MSI X" << "Bilinmiyor";
-    QTest::newRow("bios: neither") << board_ok << std::vector<Instance>{Instance{}} << "MSI X" << "Bilinmiyor";
-    QTest::newRow("bios: none") << board_ok << std::vector<Instance>{} << "MSI X" << "Bilinmiyor";
+        << board_ok
+        << std::vector<Instance>{Instance{{"SMBIOSBIOSVersion", std::string("  ")}, {"Version", std::string("V2")}}}
+        << "MSI X"
+        << "Bilinmiyor";
+    QTest::newRow("bios: neither") << board_ok << std::vector<Instance>{Instance{}} << "MSI X"
+                                   << "Bilinmiyor";
+    QTest::newRow("bios: none") << board_ok << std::vector<Instance>{} << "MSI X"
+                                << "Bilinmiyor";
 }
 
 void TestInventory::board_and_bios()
@@ -323,7 +342,8 @@ void TestInventory::failures_data()
 {
     QTest::addColumn<QString>("failing"); // "open" or a class name
     QTest::addColumn<QString>("description");
-    QTest::newRow("open") << "open" << "COM initialisation failed (0x80010106)";
+    QTest::newRow("open") << "open"
+                          << "COM initialisation failed (0x80010106)";
     for (const char *c : {"Win32_Processor", "Win32_VideoController", "Win32_PhysicalMemory", "Win32_ComputerSystem",
                           "Win32_BaseBoard", "Win32_BIOS"})
         QTest::newRow(c) << c << QStringLiteral("%1: 0x80041003").arg(c);
@@ -365,8 +385,8 @@ void TestInventory::round_ram_data()
 {
     QTest::addColumn<double>("gb");
     QTest::addColumn<int>("size");
-    const std::pair<double, int> cases[] = {{15.9, 16}, {20, 16}, {28, 24}, {6, 4},     {0, 4},     {200, 128},
-                                            {40, 32},   {10, 8},  {14, 12}, {112, 96},  {-3, 4},    {128, 128},
+    const std::pair<double, int> cases[] = {{15.9, 16}, {20, 16}, {28, 24}, {6, 4},      {0, 4},      {200, 128},
+                                            {40, 32},   {10, 8},  {14, 12}, {112, 96},   {-3, 4},     {128, 128},
                                             {3.99, 4},  {80, 64}, {56, 48}, {20.01, 24}, {1e300, 128}};
     for (const auto &[gb, size] : cases)
         QTest::newRow(qPrintable(QString::number(gb))) << gb << size;
@@ -381,21 +401,29 @@ void TestInventory::round_ram()
 
 void TestInventory::ram_vendor_data()
 {
-    QTest::addColumn<QString>("raw"); // null for absent
+    QTest::addColumn<QString>("raw");   // null for absent
     QTest::addColumn<QString>("maker"); // null for no value
-    QTest::newRow("kingston") << "Kingston" << "Kingston";
-    QTest::newRow("hynix") << "Hynix Semiconductor" << "SK Hynix";
-    QTest::newRow("sk hynix") << "SK Hynix" << "SK Hynix";
-    QTest::newRow("micron") << "Micron Technology" << "Micron";
-    QTest::newRow("g.skill lower") << " g.skill " << "G.Skill";
-    QTest::newRow("gskill") << "GSkill" << "G.Skill";
+    QTest::newRow("kingston") << "Kingston"
+                              << "Kingston";
+    QTest::newRow("hynix") << "Hynix Semiconductor"
+                           << "SK Hynix";
+    QTest::newRow("sk hynix") << "SK Hynix"
+                              << "SK Hynix";
+    QTest::newRow("micron") << "Micron Technology"
+                            << "Micron";
+    QTest::newRow("g.skill lower") << " g.skill "
+                                   << "G.Skill";
+    QTest::newRow("gskill") << "GSkill"
+                            << "G.Skill";
     QTest::newRow("four characters") << "04CB" << QString();
     QTest::newRow("short with spaces") << "  Abc  " << QString();
     QTest::newRow("unknown any case") << "Unknown" << QString();
     QTest::newRow("undefined") << "undefined" << QString();
     QTest::newRow("not available") << " Not Available " << QString();
-    QTest::newRow("code") << "80AD000080AD" << "80AD000080AD";
-    QTest::newRow("team group") << "  Team Group Inc. " << "Team Group Inc.";
+    QTest::newRow("code") << "80AD000080AD"
+                          << "80AD000080AD";
+    QTest::newRow("team group") << "  Team Group Inc. "
+                                << "Team Group Inc.";
     QTest::newRow("blank") << "   " << QString();
     QTest::newRow("empty") << "" << QString();
     QTest::newRow("absent") << QString() << QString();
@@ -413,9 +441,9 @@ void TestInventory::ram_vendor()
 
 void TestInventory::sample_inventory_follows_databases()
 {
-    const auto db = make_databases({gpu("rtx-4060-ti", "RTX 4060 Ti", "NVIDIA"), gpu("rtx-4070", "RTX 4070", "NVIDIA")},
-                                   {cpu("ryzen-7-7800x", "Ryzen 7 7800X"), cpu("ryzen-7-7800x3d", "Ryzen 7 7800X3D")},
-                                   {});
+    const auto db =
+        make_databases({gpu("rtx-4060-ti", "RTX 4060 Ti", "NVIDIA"), gpu("rtx-4070", "RTX 4070", "NVIDIA")},
+                       {cpu("ryzen-7-7800x", "Ryzen 7 7800X"), cpu("ryzen-7-7800x3d", "Ryzen 7 7800X3D")}, {});
     if (WMI_AVAILABLE)
         QSKIP("this platform has the management service");
     const DetectionResult r = detect_hardware(*db);
@@ -426,7 +454,8 @@ void TestInventory::sample_inventory_follows_databases()
     QCOMPARE(inv.gpu_raw, QStringLiteral("NVIDIA GeForce RTX 4070"));
     QVERIFY(inv.gpu_match == &db->gpus[1]);
     QCOMPARE(inv.ram_gb, 32);
-    QCOMPARE(inv.ram_modules, (std::vector<RamModule>{{16, QStringLiteral("Kingston")}, {16, QStringLiteral("Kingston")}}));
+    QCOMPARE(inv.ram_modules,
+             (std::vector<RamModule>{{16, QStringLiteral("Kingston")}, {16, QStringLiteral("Kingston")}}));
     QCOMPARE(inv.motherboard, QString::fromUtf8("ÖRNEK VERİ (Windows dışında çalışıyorsunuz)"));
     QCOMPARE(inv.bios_version, QString::fromUtf8("ÖRNEK \u2014 v1.23"));
 

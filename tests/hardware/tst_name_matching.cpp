@@ -57,35 +57,58 @@ void TestNameMatching::normalize_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("key");
     // The documented examples.
-    QTest::newRow("geforce") << "NVIDIA GeForce RTX 4070" << "RTX4070";
-    QTest::newRow("ryzen") << "AMD Ryzen 7 7800X3D 8-Core Processor" << "RYZEN77800X3D8";
-    QTest::newRow("intel clock") << "Intel(R) Core(TM) i7-8700K CPU @ 3.70GHz" << "I78700K";
-    QTest::newRow("clock with space") << "Intel(R) Core(TM) i7-4790 CPU @ 3.60 GHz" << "I74790";
-    QTest::newRow("13th gen") << "13th Gen Intel(R) Core(TM) i7-13700K" << "13THGENI713700K";
-    QTest::newRow("laptop gpu") << "NVIDIA GeForce RTX 4060 Laptop GPU" << "RTX4060GPU";
-    QTest::newRow("arc") << "Intel(R) Arc(TM) A770 Graphics" << "A770";
-    QTest::newRow("uhd") << "Intel(R) UHD Graphics 630" << "UHD630";
-    QTest::newRow("max-q survives") << "NVIDIA GeForce GTX 1650 with Max-Q design" << "GTX1650MAXQDESIGN";
-    QTest::newRow("all noise") << "AMD Radeon(TM) Graphics" << "";
+    QTest::newRow("geforce") << "NVIDIA GeForce RTX 4070"
+                             << "RTX4070";
+    QTest::newRow("ryzen") << "AMD Ryzen 7 7800X3D 8-Core Processor"
+                           << "RYZEN77800X3D8";
+    QTest::newRow("intel clock") << "Intel(R) Core(TM) i7-8700K CPU @ 3.70GHz"
+                                 << "I78700K";
+    QTest::newRow("clock with space") << "Intel(R) Core(TM) i7-4790 CPU @ 3.60 GHz"
+                                      << "I74790";
+    QTest::newRow("13th gen") << "13th Gen Intel(R) Core(TM) i7-13700K"
+                              << "13THGENI713700K";
+    QTest::newRow("laptop gpu") << "NVIDIA GeForce RTX 4060 Laptop GPU"
+                                << "RTX4060GPU";
+    QTest::newRow("arc") << "Intel(R) Arc(TM) A770 Graphics"
+                         << "A770";
+    QTest::newRow("uhd") << "Intel(R) UHD Graphics 630"
+                         << "UHD630";
+    QTest::newRow("max-q survives") << "NVIDIA GeForce GTX 1650 with Max-Q design"
+                                    << "GTX1650MAXQDESIGN";
+    QTest::newRow("all noise") << "AMD Radeon(TM) Graphics"
+                               << "";
     // Edges of the steps.
-    QTest::newRow("lower-case marks") << "Intel(r) Core(tm) i5(c)" << "I5";
-    QTest::newRow("mark removal joins words") << "Intel(R)Core i5" << "INTELCOREI5";
-    QTest::newRow("clock needs no space before") << "X4.2GHZ" << "X";
-    QTest::newRow("clock: integer") << "Pentium 3 GHz" << "PENTIUM";
-    QTest::newRow("clock: second point") << "1.2.3GHz" << "1";
-    QTest::newRow("clock: tab") << "A 2.5\tGHz" << "A";
-    QTest::newRow("clock removal joins words") << "CORE3GHZ X" << "X";
-    QTest::newRow("not a clock") << "RX 7600 GH" << "RX7600GH";
-    QTest::newRow("noise inside word stays") << "CORES NVIDIAX AMD-RYZEN" << "CORESNVIDIAXRYZEN";
-    QTest::newRow("underscore joins") << "AMD_X" << "AMDX";
-    QTest::newRow("digit joins") << "CPU2 GPU" << "CPU2GPU";
+    QTest::newRow("lower-case marks") << "Intel(r) Core(tm) i5(c)"
+                                      << "I5";
+    QTest::newRow("mark removal joins words") << "Intel(R)Core i5"
+                                              << "INTELCOREI5";
+    QTest::newRow("clock needs no space before") << "X4.2GHZ"
+                                                 << "X";
+    QTest::newRow("clock: integer") << "Pentium 3 GHz"
+                                    << "PENTIUM";
+    QTest::newRow("clock: second point") << "1.2.3GHz"
+                                         << "1";
+    QTest::newRow("clock: tab") << "A 2.5\tGHz"
+                                << "A";
+    QTest::newRow("clock removal joins words") << "CORE3GHZ X"
+                                               << "X";
+    QTest::newRow("not a clock") << "RX 7600 GH"
+                                 << "RX7600GH";
+    QTest::newRow("noise inside word stays") << "CORES NVIDIAX AMD-RYZEN"
+                                             << "CORESNVIDIAXRYZEN";
+    QTest::newRow("underscore joins") << "AMD_X"
+                                      << "AMDX";
+    QTest::newRow("digit joins") << "CPU2 GPU"
+                                 << "CPU2GPU";
     QTest::newRow("non-latin letter joins") << QString::fromUtf8("CPUé X") << "CPUX";
     QTest::newRow("cyrillic letter joins") << QString::fromUtf8("Жcore X") << "COREX";
     QTest::newRow("accented after space") << QString::fromUtf8("core é") << "";
     QTest::newRow("unicode upper-casing") << QString::fromUtf8("straße ﬁ") << "STRASSEFI";
     QTest::newRow("dotless i") << QString::fromUtf8("ıntel arc") << "";
-    QTest::newRow("repeated noise") << "CPU CPU, CPU" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("repeated noise") << "CPU CPU, CPU"
+                                    << "";
+    QTest::newRow("empty") << ""
+                           << "";
     QTest::newRow("null") << QString() << "";
 }
 
@@ -100,15 +123,23 @@ void TestNameMatching::match_gpu_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("id"); // empty for no match
-    QTest::newRow("contains") << "NVIDIA GeForce RTX 4070" << "rtx-4070";
-    QTest::newRow("contains, longest key") << "AMD Radeon RX 7800 XT" << "rx-7800-xt";
-    QTest::newRow("fuzzy to 4060 ti") << "NVIDIA GeForce RTX 4060" << "rtx-4060-ti";
-    QTest::newRow("arc") << "Intel(R) Arc(TM) A770 Graphics" << "arc-a770";
-    QTest::newRow("nothing close") << "Intel(R) UHD Graphics 630" << "";
-    QTest::newRow("empty key never fuzzy") << "AMD Radeon(TM) Graphics" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("contains") << "NVIDIA GeForce RTX 4070"
+                              << "rtx-4070";
+    QTest::newRow("contains, longest key") << "AMD Radeon RX 7800 XT"
+                                           << "rx-7800-xt";
+    QTest::newRow("fuzzy to 4060 ti") << "NVIDIA GeForce RTX 4060"
+                                      << "rtx-4060-ti";
+    QTest::newRow("arc") << "Intel(R) Arc(TM) A770 Graphics"
+                         << "arc-a770";
+    QTest::newRow("nothing close") << "Intel(R) UHD Graphics 630"
+                                   << "";
+    QTest::newRow("empty key never fuzzy") << "AMD Radeon(TM) Graphics"
+                                           << "";
+    QTest::newRow("empty") << ""
+                           << "";
     QTest::newRow("null") << QString() << "";
-    QTest::newRow("max-q") << "NVIDIA GeForce GTX 1650 with Max-Q design" << "gtx-1650";
+    QTest::newRow("max-q") << "NVIDIA GeForce GTX 1650 with Max-Q design"
+                           << "gtx-1650";
 }
 
 void TestNameMatching::match_gpu()
@@ -122,12 +153,18 @@ void TestNameMatching::match_cpu_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("id");
-    QTest::newRow("x3d beats x") << "AMD Ryzen 7 7800X3D 8-Core Processor" << "ryzen-7-7800x3d";
-    QTest::newRow("x") << "AMD Ryzen 7 7800X 8-Core Processor" << "ryzen-7-7800x";
-    QTest::newRow("intel with clock") << "Intel(R) Core(TM) i7-8700K CPU @ 3.70GHz" << "i7-8700k";
-    QTest::newRow("13th gen") << "13th Gen Intel(R) Core(TM) i7-13700K" << "i7-13700k";
-    QTest::newRow("fuzzy near miss") << "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz" << "i7-8700k";
-    QTest::newRow("unrelated") << "Apple M2" << "";
+    QTest::newRow("x3d beats x") << "AMD Ryzen 7 7800X3D 8-Core Processor"
+                                 << "ryzen-7-7800x3d";
+    QTest::newRow("x") << "AMD Ryzen 7 7800X 8-Core Processor"
+                       << "ryzen-7-7800x";
+    QTest::newRow("intel with clock") << "Intel(R) Core(TM) i7-8700K CPU @ 3.70GHz"
+                                      << "i7-8700k";
+    QTest::newRow("13th gen") << "13th Gen Intel(R) Core(TM) i7-13700K"
+                              << "i7-13700k";
+    QTest::newRow("fuzzy near miss") << "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"
+                                     << "i7-8700k";
+    QTest::newRow("unrelated") << "Apple M2"
+                               << "";
 }
 
 void TestNameMatching::match_cpu()
@@ -154,18 +191,29 @@ void TestNameMatching::upscalers_data()
     QTest::addColumn<QString>("vendor"); // null for absent
     QTest::addColumn<bool>("dlss");
     QTest::addColumn<QString>("xess");
-    QTest::newRow("rtx") << "RTX 4070" << "NVIDIA" << true << "dp4a";
-    QTest::newRow("rtx lower-case name") << "geforce rtx 3060" << "NVIDIA" << true << "dp4a";
-    QTest::newRow("gtx") << "GTX 1660" << "NVIDIA" << false << "dp4a";
-    QTest::newRow("vendor lower-case") << "RTX 4070" << "nvidia" << false << "dp4a";
+    QTest::newRow("rtx") << "RTX 4070"
+                         << "NVIDIA" << true << "dp4a";
+    QTest::newRow("rtx lower-case name") << "geforce rtx 3060"
+                                         << "NVIDIA" << true << "dp4a";
+    QTest::newRow("gtx") << "GTX 1660"
+                         << "NVIDIA" << false << "dp4a";
+    QTest::newRow("vendor lower-case") << "RTX 4070"
+                                       << "nvidia" << false << "dp4a";
     QTest::newRow("vendor absent") << "RTX 4070" << QString() << false << "dp4a";
-    QTest::newRow("arc a770") << "Arc A770" << "Intel" << false << "native";
-    QTest::newRow("arc b580") << "Arc B580" << "Intel" << false << "native";
-    QTest::newRow("arc a380") << "Arc A380" << "Intel" << false << "dp4a";
-    QTest::newRow("arc a580") << "Arc A580" << "Intel" << false << "native";
-    QTest::newRow("plain substring") << "Iris Xe B7x" << "Intel" << false << "native";
-    QTest::newRow("intel lower-case") << "Arc A770" << "intel" << false << "dp4a";
-    QTest::newRow("amd with a7 in name") << "RX A770" << "AMD" << false << "dp4a";
+    QTest::newRow("arc a770") << "Arc A770"
+                              << "Intel" << false << "native";
+    QTest::newRow("arc b580") << "Arc B580"
+                              << "Intel" << false << "native";
+    QTest::newRow("arc a380") << "Arc A380"
+                              << "Intel" << false << "dp4a";
+    QTest::newRow("arc a580") << "Arc A580"
+                              << "Intel" << false << "native";
+    QTest::newRow("plain substring") << "Iris Xe B7x"
+                                     << "Intel" << false << "native";
+    QTest::newRow("intel lower-case") << "Arc A770"
+                                      << "intel" << false << "dp4a";
+    QTest::newRow("amd with a7 in name") << "RX A770"
+                                         << "AMD" << false << "dp4a";
 }
 
 void TestNameMatching::upscalers()
