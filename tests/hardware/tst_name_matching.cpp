@@ -1,6 +1,11 @@
 #include "fixture_databases.h"
 #include "hardware_detect.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace calculator;
@@ -42,6 +47,7 @@ class TestNameMatching : public QObject {
 private slots:
     void normalize_data();
     void normalize();
+    void normalize_agrees_with_step_by_step_reference();
     void match_gpu_data();
     void match_gpu();
     void match_cpu_data();
@@ -117,6 +123,49 @@ void TestNameMatching::normalize()
     QFETCH(QString, name);
     QFETCH(QString, key);
     QCOMPARE(_normalize(name), key);
+}
+
+// The single pass must give what the five steps give one after another. Random names built from
+// the pieces that matter (noise words, marks, clock figures, separators, non-ASCII letters) are
+// compared with a plain step-by-step implementation in Python.
+void TestNameMatching::normalize_agrees_with_step_by_step_reference()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QFAIL("python3 is needed for the reference comparison");
+    const QStringList pieces{"NVIDIA", "GeForce", "amd",  "Radeon", "intel",  "Graphics", "processor", "CPU",
+                             "Arc",    "series",  "with", "Laptop", "mobile", "MaxQ",     "Max-Q",     "core",
+                             "RTX",    "4070",    "3.70", "GHz",    "ghz",    " ",        "  ",        "\t",
+                             "-",      "_",       "(R)",  "(tm)",   "(c)",    "(",        "R)",        "TM)",
+                             "@",      "1",       "2",    ".",      "x",      "3D",       "i7-8700K",  "Ti"};
+    const QStringList unicode{QString::fromUtf8("é"), QString::fromUtf8("Ж"), QString::fromUtf8("ß"),
+                              QString::fromUtf8("ı"), QString::fromUtf8("中")};
+    QRandomGenerator rng(7);
+    QStringList names;
+    for (int n = 0; n < 4000; ++n) {
+        QString name;
+        const int count = rng.bounded(14);
+        for (int k = 0; k < count; ++k) {
+            if (rng.bounded(12) == 0)
+                name += unicode[rng.bounded(unicode.size())];
+            else
+                name += pieces[rng.bounded(pieces.size())];
+        }
+        names.append(name);
+    }
+    QProcess process;
+    process.start(python, {QStringLiteral(NORMALIZE_REFERENCE)});
+    QVERIFY(process.waitForStarted());
+    process.write(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact));
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    const QJsonArray keys = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+    QCOMPARE(keys.size(), names.size());
+    for (int n = 0; n < names.size(); ++n)
+        QVERIFY2(
+            _normalize(names[n]) == keys[n].toString(),
+            qPrintable(QStringLiteral("\"%1\": %2 vs %3").arg(names[n], _normalize(names[n]), keys[n].toString())));
 }
 
 void TestNameMatching::match_gpu_data()
