@@ -1,0 +1,344 @@
+// Game recognition from the path of an executable: the alias table, containment of game keys,
+// then the fuzzy search on the file name.
+
+#include "closest_match.h"
+#include "hardware_detect.h"
+
+#include <algorithm>
+#include <QHash>
+
+#include <cstring>
+
+namespace hardware_detect {
+
+using calculator::Databases;
+using calculator::GameRecord;
+
+const std::vector<GameAlias> _GAME_EXE_ALIASES{
+    {"cs2", "cs2"},
+    {"csgo", "cs2"},
+    {"valorant", "valorant"},
+    {"gta5", "gta5"},
+    {"gtav", "gta5"},
+    {"gta4", "gta4"},
+    {"gtaiv", "gta4"},
+    {"gtasa", "gta-sa-de"},
+    {"cp2077", "cyberpunk2077"},
+    {"cyberpunk", "cyberpunk2077"},
+    {"rdr2", "rdr2"},
+    {"eldenring", "elden-ring"},
+    {"r6", "r6-siege"},
+    {"siege", "r6-siege"},
+    {"rainbow6", "r6-siege"},
+    {"apex", "apex-legends"},
+    {"apexlegends", "apex-legends"},
+    {"pubg", "pubg"},
+    {"dota2", "dota2"},
+    {"lol", "lol"},
+    {"leagueoflegends", "lol"},
+    {"overwatch", "overwatch2"},
+    {"overwatch2", "overwatch2"},
+    {"forza", "forza-horizon-5"},
+    {"fh5", "forza-horizon-5"},
+    {"bg3", "bg3"},
+    {"baldursgate3", "bg3"},
+    {"starfield", "starfield"},
+    {"hogwartslegacy", "hogwarts-legacy"},
+    {"alanwake2", "alan-wake-2"},
+    {"helldivers2", "helldivers2"},
+    {"godofwar", "god-of-war"},
+    {"spiderman", "spiderman"},
+    {"rust", "rust"},
+    {"palworld", "palworld"},
+    {"thefinals", "the-finals"},
+    {"wukong", "black-myth-wukong"},
+    {"blackmythwukong", "black-myth-wukong"},
+    {"acvalhalla", "ac-valhalla"},
+    {"valhalla", "ac-valhalla"},
+    {"acorigins", "ac-origins"},
+    {"acodyssey", "ac-odyssey"},
+    {"acmirage", "ac-mirage"},
+    {"mw2", "cod-mw2"},
+    {"mw3", "cod-mw3"},
+    {"bo6", "cod-bo6"},
+    {"coldwar", "cod-cold-war"},
+    {"bf2042", "battlefield-2042"},
+    {"bfv", "battlefield-5"},
+    {"bf1", "battlefield-1"},
+    {"tsushima", "ghost-of-tsushima"},
+    {"ghostoftsushima", "ghost-of-tsushima"},
+    {"hfw", "horizon-forbidden-west"},
+    {"hzd", "horizon-zero-dawn"},
+    {"gowr", "god-of-war-ragnarok"},
+    {"godofwarragnarok", "god-of-war-ragnarok"},
+    {"sekiro", "sekiro"},
+    {"ds3", "dark-souls-3"},
+    {"darksouls3", "dark-souls-3"},
+    {"liesofp", "lies-of-p"},
+    {"remnant2", "remnant-2"},
+    {"dd2", "dragons-dogma-2"},
+    {"dragonsdogma2", "dragons-dogma-2"},
+    {"kcd2", "kingdom-come-2"},
+    {"diablo4", "diablo-4"},
+    {"poe2", "poe-2"},
+    {"mhw", "mh-world"},
+    {"monsterhunterworld", "mh-world"},
+    {"mhwilds", "mh-wilds"},
+    {"monsterhunterwilds", "mh-wilds"},
+    {"re4", "re4-remake"},
+    {"residentevil4", "re4-remake"},
+    {"revillage", "re-village"},
+    {"sh2", "silent-hill-2-remake"},
+    {"silenthill2", "silent-hill-2-remake"},
+    {"metroexodus", "metro-exodus"},
+    {"farcry6", "far-cry-6"},
+    {"farcry5", "far-cry-5"},
+    {"halo", "halo-infinite"},
+    {"haloinfinite", "halo-infinite"},
+    {"destiny2", "destiny-2"},
+    {"tarkov", "tarkov"},
+    {"eft", "tarkov"},
+    {"escapefromtarkov", "tarkov"},
+    {"marvelrivals", "marvel-rivals"},
+    {"sot", "sea-of-thieves"},
+    {"seaofthieves", "sea-of-thieves"},
+    {"arma3", "arma-3"},
+    {"hll", "hell-let-loose"},
+    {"hellletloose", "hell-let-loose"},
+    {"wot", "wot"},
+    {"worldoftanks", "wot"},
+    {"wows", "wows"},
+    {"worldofwarships", "wows"},
+    {"division2", "division-2"},
+    {"titanfall2", "titanfall-2"},
+    {"wow", "wow"},
+    {"worldofwarcraft", "wow"},
+    {"ffxiv", "ffxiv"},
+    {"finalfantasy14", "ffxiv"},
+    {"genshin", "genshin"},
+    {"genshinimpact", "genshin"},
+    {"wuwa", "wuwa"},
+    {"wutheringwaves", "wuwa"},
+    {"civ6", "civ-6"},
+    {"civilization6", "civ-6"},
+    {"aoe4", "aoe-4"},
+    {"ageofempires4", "aoe-4"},
+    {"twwh3", "total-war-warhammer-3"},
+    {"warhammer3", "total-war-warhammer-3"},
+    {"xcom2", "xcom-2"},
+    {"frostpunk", "frostpunk"},
+    {"csl2", "cities-skylines-2"},
+    {"citiesskylines2", "cities-skylines-2"},
+    {"stellaris", "stellaris"},
+    {"fc25", "fc-25"},
+    {"f124", "f1-24"},
+    {"dr2", "dirt-rally-2"},
+    {"dirtrally2", "dirt-rally-2"},
+    {"nba2k24", "nba-2k24"},
+    {"wwe2k24", "wwe-2k24"},
+    {"madden24", "madden-24"},
+    {"terraria", "terraria"},
+    {"stardewvalley", "stardew-valley"},
+    {"sdv", "stardew-valley"},
+    {"nms", "nms"},
+    {"nomanssky", "nms"},
+    {"conanexiles", "conan-exiles"},
+    {"valheim", "valheim"},
+    {"arkascended", "ark-ascended"},
+    {"sdtd", "seven-days-to-die"},
+    {"7dtd", "seven-days-to-die"},
+    {"dayz", "dayz"},
+    {"sf6", "sf6"},
+    {"streetfighter6", "sf6"},
+    {"tekken8", "tekken-8"},
+    {"mk1", "mk1"},
+    {"mortalkombat1", "mk1"},
+};
+
+namespace {
+
+bool is_separator(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+bool is_ascii_alnum(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+}
+
+// Length of the leading drive ("C:") or network share prefix ("\\server\share", also behind
+// "\\?\UNC\"), or 0. A share prefix without a separator after the server takes the whole path.
+int prefix_length(const QString &path)
+{
+    const int n = path.size();
+    if (n >= 2 && is_separator(path[0]) && is_separator(path[1])) {
+        if (n == 2 || is_separator(path[2]))
+            return 0; // three separators in a row name no server
+        int server = 2;
+        static const QString unc = QStringLiteral("?\\UNC\\");
+        QString head = path.mid(2, unc.size());
+        head.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        if (head.compare(unc, Qt::CaseInsensitive) == 0)
+            server += unc.size();
+        int sep = server;
+        while (sep < n && !is_separator(path[sep]))
+            ++sep;
+        if (sep >= n)
+            return n;
+        int end = sep + 1;
+        if (end < n && is_separator(path[end]))
+            return 0; // an empty share name: not a share prefix
+        while (end < n && !is_separator(path[end]))
+            ++end;
+        return end;
+    }
+    if (n >= 2 && path[1] == QLatin1Char(':') && path[0].unicode() < 128 && path[0].isLetter())
+        return 2;
+    return 0;
+}
+
+int last_separator(const QString &text, int from_end)
+{
+    for (int i = from_end - 1; i >= 0; --i) {
+        if (is_separator(text[i]))
+            return i;
+    }
+    return -1;
+}
+
+// The alias table as a hash, built once.
+const QHash<QString, QString> &alias_table()
+{
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> t;
+        for (const GameAlias &alias : _GAME_EXE_ALIASES)
+            t.insert(QString::fromLatin1(alias.key), QString::fromLatin1(alias.game_id));
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+QString _alias_key(const QString &text)
+{
+    const QString lower = text.toLower();
+    QString key;
+    key.reserve(lower.size());
+    for (const QChar c : lower) {
+        const ushort u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))
+            key.append(c);
+    }
+    return key;
+}
+
+QString _game_key(const QString &text)
+{
+    QString key;
+    key.reserve(text.size());
+    for (const QChar c : text) {
+        if (!is_ascii_alnum(c))
+            continue;
+        const ushort u = c.unicode();
+        key.append(u >= 'a' && u <= 'z' ? QChar(u - ('a' - 'A')) : c);
+    }
+    return key;
+}
+
+PathParts _split_path(const QString &path)
+{
+    const int start = prefix_length(path);
+    const QString rest = path.mid(start);
+    PathParts parts;
+    const int sep = last_separator(rest, rest.size());
+    parts.file_name = rest.mid(sep + 1);
+    if (sep < 0)
+        return parts;
+    // The folder part: everything before the file name, without the separators that end it.
+    int end = sep;
+    while (end > 0 && is_separator(rest[end - 1]))
+        --end;
+    const int folder_sep = last_separator(rest, end);
+    parts.parent = rest.mid(folder_sep + 1, end - folder_sep - 1);
+    return parts;
+}
+
+QString _base_name(const QString &file_name)
+{
+    const int dot = file_name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return file_name;
+    for (int i = 0; i < dot; ++i) {
+        if (file_name[i] != QLatin1Char('.'))
+            return file_name.left(dot);
+    }
+    return file_name;
+}
+
+const GameRecord *match_game_from_path(const QString &path, const Databases &db)
+{
+    const PathParts parts = _split_path(path);
+    const QString base = _base_name(parts.file_name);
+
+    QStringList clues{base};
+    const QString folder = parts.parent.trimmed().toLower();
+    const bool generic = std::any_of(generic_folder_names.begin(), generic_folder_names.end(),
+                                     [&](const char *name) { return folder == QLatin1String(name); });
+    if (!generic)
+        clues.append(parts.parent);
+
+    // Alias step: a key whose game is missing from the database passes to the next clue.
+    const QHash<QString, QString> &aliases = alias_table();
+    for (const QString &clue : clues) {
+        const auto alias = aliases.constFind(_alias_key(clue));
+        if (alias == aliases.constEnd())
+            continue;
+        const auto game = db.game_by_id.constFind(alias.value());
+        if (game != db.game_by_id.constEnd())
+            return game.value();
+    }
+
+    // Containment either way, scored by the length of the game's key; the first game keeps a tie.
+    QStringList clue_keys;
+    for (const QString &clue : clues) {
+        QString key = _game_key(clue);
+        if (key.size() >= 5)
+            clue_keys.append(key);
+    }
+    std::vector<QString> game_keys;
+    game_keys.reserve(db.games.size());
+    const GameRecord *best = nullptr;
+    int best_score = 0;
+    for (const GameRecord &game : db.games) {
+        game_keys.push_back(_game_key(game.name));
+        const QString &key = game_keys.back();
+        if (key.size() < 5 || key.size() <= best_score)
+            continue;
+        for (const QString &clue : clue_keys) {
+            if (clue.contains(key) || key.contains(clue)) {
+                best = &game;
+                best_score = key.size();
+                break;
+            }
+        }
+    }
+    if (best)
+        return best;
+
+    // Fuzzy step, on the file name alone; a key maps back to the first game that has it.
+    const QString base_key = _game_key(base);
+    if (base_key.size() < 5)
+        return nullptr;
+    const int found = closest_match_index(base_key, game_keys, GAME_MATCH_CUTOFF);
+    return found < 0 ? nullptr : &db.games[size_t(found)];
+}
+
+const GameRecord *match_game_from_path(const QString &path)
+{
+    return match_game_from_path(path, calculator::installed());
+}
+
+} // namespace hardware_detect

@@ -1,0 +1,179 @@
+#pragma once
+
+// Hardware recognition: from what the operating system reports to the database records.
+//
+//  - Name matching: raw processor and adapter names reduced to comparable keys and matched
+//    against the GPU and CPU lists, with a fuzzy fallback for near misses.
+//  - Upscaler support of a GPU record.
+//  - The inventory: processor, adapters, memory, board and BIOS read through an inventory source
+//    (the management service on Windows), or the sample inventory where there is none.
+//  - Game recognition from the path of an executable.
+//
+// Every operation that searches a list has a form that takes the list or the databases
+// explicitly; the short forms read the installed databases. Nothing here fails on any text.
+
+#include "calculator.h"
+#include "inventory_source.h"
+
+#include <QMetaType>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace hardware_detect {
+
+// --- Name matching ------------------------------------------------------------------------------
+
+inline constexpr std::array<const char *, 15> _NOISE_WORDS{"NVIDIA",   "GEFORCE",   "AMD",    "RADEON", "INTEL",
+                                                           "GRAPHICS", "PROCESSOR", "CPU",    "ARC",    "SERIES",
+                                                           "WITH",     "LAPTOP",    "MOBILE", "MAXQ",   "CORE"};
+
+inline constexpr double HARDWARE_MATCH_CUTOFF = 0.72;
+
+// The comparable key of a hardware name: upper-cased, trademark marks, clock figures and whole
+// noise words removed, then only A-Z and 0-9 kept. May be empty.
+QString _normalize(const QString &name);
+
+// The record of `db_list` whose key is the longest one contained in the key of `detected_name`
+// (the earliest on a tie); failing that, the closest key by the fuzzy search, where among records
+// with equal keys the later one stands. Null for an empty (or null) name or a name with an empty key.
+template <typename Record>
+const Record *_match_hardware(const QString &detected_name, const std::vector<Record> &db_list);
+
+const calculator::GpuRecord *match_gpu(const QString &raw_name, const std::vector<calculator::GpuRecord> &gpus);
+const calculator::CpuRecord *match_cpu(const QString &raw_name, const std::vector<calculator::CpuRecord> &cpus);
+// Over the installed databases.
+const calculator::GpuRecord *match_gpu(const QString &raw_name);
+const calculator::CpuRecord *match_cpu(const QString &raw_name);
+
+struct UpscalerSupport {
+    bool dlss = false;
+    bool fsr = true;
+    QString xess = QStringLiteral("dp4a"); // "native" or "dp4a"
+
+    bool operator==(const UpscalerSupport &o) const { return dlss == o.dlss && fsr == o.fsr && xess == o.xess; }
+};
+
+UpscalerSupport get_supported_upscalers(const calculator::GpuRecord *gpu_match);
+
+// --- Inventory ----------------------------------------------------------------------------------
+
+#ifdef _WIN32
+inline constexpr bool WMI_AVAILABLE = true;
+#else
+inline constexpr bool WMI_AVAILABLE = false;
+#endif
+
+inline const QString UNKNOWN_TEXT = QStringLiteral("Bilinmiyor");
+
+inline constexpr std::array<int, 10> common_sizes{4, 8, 12, 16, 24, 32, 48, 64, 96, 128};
+
+struct RamVendorHint {
+    const char *contained;
+    const char *maker;
+};
+inline constexpr std::array<RamVendorHint, 12> _RAM_VENDOR_HINTS{{{"KINGSTON", "Kingston"},
+                                                                  {"CORSAIR", "Corsair"},
+                                                                  {"G.SKILL", "G.Skill"},
+                                                                  {"GSKILL", "G.Skill"},
+                                                                  {"CRUCIAL", "Crucial"},
+                                                                  {"SAMSUNG", "Samsung"},
+                                                                  {"SK HYNIX", "SK Hynix"},
+                                                                  {"HYNIX", "SK Hynix"},
+                                                                  {"MICRON", "Micron"},
+                                                                  {"ADATA", "ADATA"},
+                                                                  {"TEAMGROUP", "TeamGroup"},
+                                                                  {"PATRIOT", "Patriot"}}};
+
+struct RamModule {
+    qint64 size_gb = 0; // 0 for a module of at most half a GB
+    std::optional<QString> vendor;
+
+    bool operator==(const RamModule &o) const { return size_gb == o.size_gb && vendor == o.vendor; }
+};
+
+// The result of detection. The matches point into the databases detection ran against.
+struct HardwareInventory {
+    QString cpu_raw;
+    const calculator::CpuRecord *cpu_match = nullptr;
+    QString gpu_raw;
+    const calculator::GpuRecord *gpu_match = nullptr;
+    int ram_gb = 16;
+    std::vector<RamModule> ram_modules;
+    QString motherboard;
+    QString bios_version;
+};
+
+// Either an inventory or, when the management service failed, the description of the failure.
+struct DetectionResult {
+    std::optional<HardwareInventory> inventory;
+    QString error;
+    bool ok() const { return inventory.has_value(); }
+};
+
+// The nearest of `common_sizes`; the smaller one on a tie.
+int round_ram_to_common_size(double gb);
+
+// A memory maker's name from what the module reports, or nothing for a placeholder or a bare code.
+std::optional<QString> _clean_ram_vendor(const std::optional<QString> &raw);
+
+// The fixed inventory of a machine without the management service, matched against `db`.
+HardwareInventory sample_inventory(const calculator::Databases &db);
+
+// Reads the inventory through `source` and matches it against `db`. The source is released (destroyed)
+// before this returns, on every path, and before the matching runs. A failure of the source yields
+// its description and no inventory.
+DetectionResult detect_hardware(std::unique_ptr<inventory::InventorySource> source, const calculator::Databases &db);
+// With the management service where the platform has one, otherwise the sample inventory.
+DetectionResult detect_hardware(const calculator::Databases &db);
+// Over the installed databases.
+DetectionResult detect_hardware();
+
+// --- Game recognition -----------------------------------------------------------------------------
+
+inline constexpr std::array<const char *, 24> generic_folder_names{"program files", "program files (x86)",
+                                                                   "app",           "bin",
+                                                                   "x64",           "x86",
+                                                                   "data",          "game",
+                                                                   "live",          "build",
+                                                                   "games",         "win32",
+                                                                   "win64",         "client",
+                                                                   "common",        "engine",
+                                                                   "output",        "retail",
+                                                                   "server",        "content",
+                                                                   "release",       "binaries",
+                                                                   "shipping",      "steamapps"};
+
+inline constexpr double GAME_MATCH_CUTOFF = 0.72;
+
+struct GameAlias {
+    const char *key;
+    const char *game_id;
+};
+// Alias key -> game id, 138 keys.
+extern const std::vector<GameAlias> _GAME_EXE_ALIASES;
+
+// The alias key of a text: lower-cased, then only a-z and 0-9 kept.
+QString _alias_key(const QString &text);
+// The game key of a text: only ASCII letters and digits kept, then upper-cased.
+QString _game_key(const QString &text);
+
+// File name and parent folder of a path; both "/" and "\" separate, a drive ("C:") or a network
+// share prefix ("\\server\share") belongs to neither.
+struct PathParts {
+    QString file_name;
+    QString parent;
+};
+PathParts _split_path(const QString &path);
+// The file name without its extension (".exe" stays ".exe").
+QString _base_name(const QString &file_name);
+
+const calculator::GameRecord *match_game_from_path(const QString &path, const calculator::Databases &db);
+const calculator::GameRecord *match_game_from_path(const QString &path);
+
+} // namespace hardware_detect
+
+Q_DECLARE_METATYPE(hardware_detect::HardwareInventory)
