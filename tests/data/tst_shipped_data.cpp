@@ -1,4 +1,5 @@
 #include "calculator.h"
+#include "hardware_detect.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -10,32 +11,6 @@
 using namespace calculator;
 
 namespace {
-
-// The key that hardware names are matched by: upper case, trademark marks, clock figures and
-// noise words gone, then letters and digits only. Kept here so that the data can be checked on
-// its own; the matcher's own function is the one the program runs.
-QString hardware_key(const QString &name)
-{
-    static const QStringList noise{"NVIDIA", "GEFORCE", "AMD",  "RADEON", "INTEL",  "GRAPHICS", "PROCESSOR", "CPU",
-                                   "ARC",    "SERIES",  "WITH", "LAPTOP", "MOBILE", "MAXQ",     "CORE"};
-    QString s = name.toUpper();
-    s.remove(QStringLiteral("(R)")).remove(QStringLiteral("(TM)")).remove(QStringLiteral("(C)"));
-    s.remove(QRegularExpression(QStringLiteral("\\d+(?:\\.\\d+)?\\s*GHZ")));
-    for (const QString &word : noise) {
-        s.remove(QRegularExpression(QStringLiteral("(?<!\\w)%1(?!\\w)").arg(word),
-                                    QRegularExpression::UseUnicodePropertiesOption));
-    }
-    s.remove(QRegularExpression(QStringLiteral("[^A-Z0-9]")));
-    return s;
-}
-
-// The key that game names are compared with file and folder names by.
-QString game_key(const QString &name)
-{
-    QString s = name;
-    s.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
-    return s.toUpper();
-}
 
 // Every game id that an executable alias leads to, and the genre labels.
 // clang-format off
@@ -184,8 +159,7 @@ private slots:
     void scores_follow_reviewed_orders();
     void variant_scores_agree();
     void name_tables_point_at_records();
-    void hardware_key_examples_data();
-    void hardware_key_examples();
+    void raw_names_match_their_records();
 
 private:
     DatabasesPtr m_db;
@@ -268,14 +242,14 @@ void TestShippedData::hardware_keys_present_and_distinct()
     // apart, and the earlier one shadows the later.
     QHash<QString, QString> seen;
     for (const GpuRecord &g : m_db->gpus) {
-        const QString key = hardware_key(g.name);
+        const QString key = hardware_detect::_normalize(g.name);
         QVERIFY2(!key.isEmpty(), qPrintable(g.id));
         QVERIFY2(!seen.contains(key), qPrintable(g.id + " and " + seen.value(key) + " share " + key));
         seen.insert(key, g.id);
     }
     seen.clear();
     for (const CpuRecord &c : m_db->cpus) {
-        const QString key = hardware_key(c.name);
+        const QString key = hardware_detect::_normalize(c.name);
         QVERIFY2(!key.isEmpty(), qPrintable(c.id));
         QVERIFY2(!seen.contains(key), qPrintable(c.id + " and " + seen.value(key) + " share " + key));
         seen.insert(key, c.id);
@@ -289,7 +263,7 @@ void TestShippedData::game_keys_recognisable()
     const QSet<QString> aliased(kAliasIds.begin(), kAliasIds.end());
     QHash<QString, QString> seen;
     for (const GameRecord &g : m_db->games) {
-        const QString key = game_key(g.name);
+        const QString key = hardware_detect::_game_key(g.name);
         if (!aliased.contains(g.id))
             QVERIFY2(key.size() >= 5, qPrintable(g.id));
         QVERIFY2(!seen.contains(key), qPrintable(g.id + " and " + seen.value(key)));
@@ -371,38 +345,30 @@ void TestShippedData::name_tables_point_at_records()
         QVERIFY2(covered.contains(c.id), qPrintable("no raw name for " + c.id));
 }
 
-void TestShippedData::hardware_key_examples_data()
+void TestShippedData::raw_names_match_their_records()
 {
-    // The key function above reproduces the matcher's documented examples.
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("key");
-    QTest::newRow("geforce") << "NVIDIA GeForce RTX 4070"
-                             << "RTX4070";
-    QTest::newRow("ryzen cores") << "AMD Ryzen 7 7800X3D 8-Core Processor"
-                                 << "RYZEN77800X3D8";
-    QTest::newRow("clock") << "Intel(R) Core(TM) i7-8700K CPU @ 3.70GHz"
-                           << "I78700K";
-    QTest::newRow("spaced clock") << "Intel(R) Core(TM) i7-4790 CPU @ 3.60 GHz"
-                                  << "I74790";
-    QTest::newRow("generation") << "13th Gen Intel(R) Core(TM) i7-13700K"
-                                << "13THGENI713700K";
-    QTest::newRow("laptop") << "NVIDIA GeForce RTX 4060 Laptop GPU"
-                            << "RTX4060GPU";
-    QTest::newRow("arc") << "Intel(R) Arc(TM) A770 Graphics"
-                         << "A770";
-    QTest::newRow("max-q") << "NVIDIA GeForce GTX 1650 with Max-Q design"
-                           << "GTX1650MAXQDESIGN";
-    QTest::newRow("noise only") << "AMD Radeon(TM) Graphics"
-                                << "";
-    QTest::newRow("underscore joins") << "RTX_NVIDIA"
-                                      << "RTXNVIDIA";
-}
-
-void TestShippedData::hardware_key_examples()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, key);
-    QCOMPARE(hardware_key(name), key);
+    // Realistic names as Windows reports them, and real install paths, through the program's own
+    // matching code over the shipped lists. An empty expected id means: no match.
+    QStringList wrong;
+    for (const QStringList &row : read_table("raw_gpu_names.tsv")) {
+        const GpuRecord *g = hardware_detect::match_gpu(row.value(0), m_db->gpus);
+        if ((g ? g->id : QString()) != row.value(1))
+            wrong
+                << QStringLiteral("GPU \"%1\" -> %2, expected %3").arg(row.value(0), g ? g->id : "none", row.value(1));
+    }
+    for (const QStringList &row : read_table("raw_cpu_names.tsv")) {
+        const CpuRecord *c = hardware_detect::match_cpu(row.value(0), m_db->cpus);
+        if ((c ? c->id : QString()) != row.value(1))
+            wrong
+                << QStringLiteral("CPU \"%1\" -> %2, expected %3").arg(row.value(0), c ? c->id : "none", row.value(1));
+    }
+    for (const QStringList &row : read_table("game_paths.tsv")) {
+        const GameRecord *g = hardware_detect::match_game_from_path(row.value(0), *m_db);
+        if ((g ? g->id : QString()) != row.value(1))
+            wrong
+                << QStringLiteral("path \"%1\" -> %2, expected %3").arg(row.value(0), g ? g->id : "none", row.value(1));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestShippedData)
