@@ -6,11 +6,16 @@
 #include "version.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSysInfo>
 #include <QTcpServer>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <vector>
 
 using namespace telemetry;
 using testnet::Answer;
@@ -73,6 +78,7 @@ private slots:
     void update_check_failures_data();
     void update_check_failures();
     void update_check_limit_bounds_each_wait_not_the_exchange();
+    void probe_and_update_check_at_once();
 
     void ping_body_and_headers_data();
     void ping_body_and_headers();
@@ -386,6 +392,28 @@ void TestTelemetryNetwork::update_check_limit_bounds_each_wait_not_the_exchange(
     const UpdateCheckResult got = _check_for_update(service(main, main));
     QVERIFY2(got.latest == QStringLiteral("1.0.5"), qPrintable(describe(got)));
     QVERIFY(clock.elapsed() > 4000 * 1.2); // it really outlasted one limit
+}
+
+void TestTelemetryNetwork::probe_and_update_check_at_once()
+{
+    // At start the connectivity worker and the Updates tab's worker ask the same endpoint at once.
+    const Site main = site(Peer::Answers);
+    main.server->answer("GET", kVersionPath, Answer::json(200, R"({"latest_version":"1.1"})"));
+    const _Service svc = service(main, main);
+    std::vector<std::unique_ptr<QThread>> workers;
+    std::atomic<int> online{0};
+    std::atomic<int> newer{0};
+    for (int i = 0; i < 3; ++i) {
+        workers.emplace_back(QThread::create([&] { online += _is_online(svc) ? 1 : 0; }));
+        workers.emplace_back(QThread::create([&] { newer += _check_for_update(svc).has_update ? 1 : 0; }));
+    }
+    for (auto &w : workers)
+        w->start();
+    for (auto &w : workers)
+        QVERIFY(w->wait(30000));
+    QCOMPARE(online.load(), 3);
+    QCOMPARE(newer.load(), 3);
+    QCOMPARE(main.server->requests().size(), 6);
 }
 
 // ---- usage ping ----
