@@ -1,0 +1,138 @@
+#include "https_client.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+#include <memory>
+
+namespace https {
+
+namespace {
+
+enum class Method { Get, Head, Post };
+
+QNetworkRequest make_request(const QUrl &url, const Options &options, bool follow_redirects)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(options.timeout_ms);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, follow_redirects
+                                                                       ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                       : QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // The default configuration carries the system's roots (loaded on demand on Windows); only
+    // a caller that names its own roots replaces them.
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (options.trusted_roots)
+        ssl.setCaCertificates(*options.trusted_roots);
+    request.setSslConfiguration(ssl);
+    return request;
+}
+
+// Errors below 200 are those of the connection itself (refused, closed, name lookup, time
+// limit, TLS, redirect refused, aborted); 301 and 399 mean no valid HTTP answer was read. The
+// other codes only mirror an HTTP status, whose answer and body are still there.
+bool transport_failed(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code > 0 && code < 200) || error == QNetworkReply::ProtocolUnknownError ||
+           error == QNetworkReply::ProtocolFailure;
+}
+
+Response exchange(Method method, const QUrl &url, const QByteArray &payload, const Options &options, Body body_mode)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request = make_request(url, options, method == Method::Get);
+    std::unique_ptr<QNetworkReply> reply;
+    switch (method) {
+    case Method::Get:
+        reply.reset(manager.get(request));
+        break;
+    case Method::Head:
+        reply.reset(manager.head(request));
+        break;
+    case Method::Post:
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        reply.reset(manager.post(request, payload));
+        break;
+    }
+
+    Response response;
+    qint64 received = 0;
+    bool oversized = false;
+    QNetworkReply *r = reply.get();
+    // Qt stops reading from the socket while this much is waiting, so memory stays bounded.
+    r->setReadBufferSize(MAX_BODY_BYTES + 1);
+    auto too_large = [&](qint64 size) {
+        if (size <= MAX_BODY_BYTES)
+            return false;
+        oversized = true;
+        r->abort();
+        return true;
+    };
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] {
+        // A declared length over the bound ends the exchange before any of it is read. Redirect
+        // answers that are being followed are not judged.
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool followed_redirect =
+            method == Method::Get && status >= 300 && status < 400 && r->hasRawHeader(QByteArrayLiteral("Location"));
+        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+        if (!followed_redirect && method != Method::Head && length.isValid())
+            too_large(length.toLongLong());
+    });
+    QObject::connect(r, &QNetworkReply::readyRead, r, [&] {
+        if (oversized)
+            return;
+        const QByteArray chunk = r->readAll();
+        received += chunk.size();
+        if (body_mode == Body::Read)
+            response.body += chunk;
+        too_large(received);
+    });
+    if (!r->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!r->isFinished())
+            loop.exec();
+    }
+
+    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (oversized && body_mode == Body::Discard && status.isValid()) {
+        // The status arrived; only the unread rest was cut short.
+        response.answered = true;
+    } else if (!oversized && status.isValid() && !transport_failed(r->error())) {
+        if (body_mode == Body::Read)
+            response.body += r->readAll();
+        response.answered = response.body.size() <= MAX_BODY_BYTES;
+    }
+    if (response.answered)
+        response.status = status.toInt();
+    else
+        response.body.clear();
+    return response;
+}
+
+} // namespace
+
+Response get(const QUrl &url, const Options &options, Body body)
+{
+    return exchange(Method::Get, url, QByteArray(), options, body);
+}
+
+Response head(const QUrl &url, const Options &options)
+{
+    return exchange(Method::Head, url, QByteArray(), options, Body::Discard);
+}
+
+Response post_json(const QUrl &url, const QByteArray &json, const Options &options, Body body)
+{
+    return exchange(Method::Post, url, json, options, body);
+}
+
+} // namespace https

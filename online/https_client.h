@@ -1,0 +1,46 @@
+#pragma once
+
+// A small blocking HTTPS client for the online services, on Qt Network. Each call creates its own
+// QNetworkAccessManager on the calling thread and waits on a local event loop, so it belongs on a
+// worker thread (or a short-lived thread of its own). Certificates are always verified.
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QUrl>
+
+#include <optional>
+
+namespace https {
+
+// Answers that are read are kept in memory; anything larger counts as unusable.
+inline constexpr qint64 MAX_BODY_BYTES = 1024 * 1024;
+
+struct Options {
+    // Bounds the wait for the connection and, separately, each wait for data; not the exchange.
+    int timeout_ms = 4000;
+    // Trusted roots; absent means the system's.
+    std::optional<QList<QSslCertificate>> trusted_roots;
+};
+
+enum class Body {
+    Discard, // the body is drained and dropped; only the status counts
+    Read,    // the body is read into memory, up to MAX_BODY_BYTES
+};
+
+struct Response {
+    // True when an HTTP answer arrived in full: a status line and headers and, when the body is
+    // read, all of the body within the bound. False for every failure on the way.
+    bool answered = false;
+    int status = 0;
+    QByteArray body;
+};
+
+// GET follows redirects (never from HTTPS to plain HTTP) and gives the final answer.
+Response get(const QUrl &url, const Options &options, Body body);
+// HEAD does not follow redirects: the first answer counts.
+Response head(const QUrl &url, const Options &options);
+// POST of a JSON body, sent with the JSON media type. Redirects are not followed.
+Response post_json(const QUrl &url, const QByteArray &json, const Options &options, Body body);
+
+} // namespace https

@@ -1,0 +1,27 @@
+#pragma once
+
+// The application's version and the addresses of the product web service. Every address is a
+// constant of the build: SITE_BASE_URL comes from the CMake cache variable TESSARO_SITE_BASE_URL.
+
+#include "site_config.h"
+
+namespace version {
+
+inline constexpr char APP_VERSION[] = "1.0.0";
+
+// Scheme and host of the product web site, no path and no trailing slash. Also its home page.
+inline constexpr char SITE_BASE_URL[] = TESSARO_SITE_BASE_URL;
+
+inline constexpr char UPDATE_CHECK_URL[] = TESSARO_SITE_BASE_URL "/api/app-version";
+inline constexpr char USAGE_PING_URL[] = TESSARO_SITE_BASE_URL "/api/app-ping";
+inline constexpr char CONTACT_API_URL[] = TESSARO_SITE_BASE_URL "/api/contact";
+inline constexpr char DOWNLOAD_PAGE_URL[] = TESSARO_SITE_BASE_URL "/tr/indir";
+
+// Second connectivity probe: the home page of a site that answers from practically anywhere.
+inline constexpr char FALLBACK_PROBE_URL[] = "https://www.google.com";
+
+// Time limit of the update check, the usage ping and the contact message. Like every limit here
+// it bounds the wait for the connection and, separately, each wait for data.
+inline constexpr int TIMEOUT_SECONDS = 4;
+
+} // namespace version

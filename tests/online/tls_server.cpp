@@ -1,0 +1,314 @@
+#include "tls_server.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace testnet {
+
+namespace {
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+// One client connection: reads one request, answers it and closes.
+class Connection : public QObject {
+public:
+    Connection(TlsServer *owner, QSslSocket *socket) : QObject(socket), owner_(owner), socket_(socket)
+    {
+        QObject::connect(socket, &QSslSocket::readyRead, this, [this] { on_data(); });
+        QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+private:
+    void on_data()
+    {
+        buffer_ += socket_->readAll();
+        if (done_)
+            return;
+        const int end = buffer_.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        Request request;
+        const QList<QByteArray> lines = buffer_.left(end).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.target = first.value(1);
+        qsizetype length = 0;
+        for (int i = 1; i < lines.size(); ++i) {
+            const int colon = lines[i].indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = lines[i].left(colon).trimmed();
+            const QByteArray value = lines[i].mid(colon + 1).trimmed();
+            request.headers.append({name, value});
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                length = value.toLongLong();
+        }
+        if (buffer_.size() < end + 4 + length)
+            return;
+        request.body = buffer_.mid(end + 4, length);
+        done_ = true;
+        owner_->record(request);
+        respond(request, owner_->answer_for(request));
+    }
+
+    void respond(const Request &request, const Answer &answer)
+    {
+        if (answer.silent)
+            return;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
+        if (!answer.no_length)
+            head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        head += "Connection: close\r\n";
+        for (const auto &h : answer.headers)
+            head += h.first + ": " + h.second + "\r\n";
+        head += "\r\n";
+        socket_->write(head);
+        const QByteArray body = request.method == "HEAD" ? QByteArray() : answer.body;
+        if (answer.trickle_pieces <= 0) {
+            socket_->write(body);
+            socket_->disconnectFromHost();
+            return;
+        }
+        const int piece = int((body.size() + answer.trickle_pieces - 1) / answer.trickle_pieces);
+        for (int i = 0; i < answer.trickle_pieces; ++i) {
+            const QByteArray part = body.mid(i * piece, piece);
+            const bool last = i + 1 == answer.trickle_pieces;
+            QTimer::singleShot((i + 1) * answer.trickle_pause_ms, socket_, [s = socket_, part, last] {
+                s->write(part);
+                if (last)
+                    s->disconnectFromHost();
+            });
+        }
+    }
+
+    TlsServer *owner_;
+    QSslSocket *socket_;
+    QByteArray buffer_;
+    bool done_ = false;
+};
+
+class Listener : public QTcpServer {
+public:
+    Listener(TlsServer *owner, const QSslCertificate &certificate, const QSslKey &key)
+        : owner_(owner), certificate_(certificate), key_(key)
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        owner_->count_connection();
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(certificate_);
+        socket->setPrivateKey(key_);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        new Connection(owner_, socket);
+        socket->startServerEncryption();
+    }
+
+private:
+    TlsServer *owner_;
+    QSslCertificate certificate_;
+    QSslKey key_;
+};
+
+} // namespace
+
+TlsServer::TlsServer(const QSslCertificate &certificate, const QSslKey &key)
+{
+    thread_.start();
+    listener_ = new Listener(this, certificate, key);
+    listener_->moveToThread(&thread_);
+    QMetaObject::invokeMethod(
+        listener_,
+        [this] {
+            if (listener_->listen(QHostAddress::LocalHost, 0))
+                port_ = listener_->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+TlsServer::~TlsServer()
+{
+    // Deleted on its own thread as that thread ends, with every open connection.
+    listener_->deleteLater();
+    thread_.quit();
+    thread_.wait();
+}
+
+void TlsServer::answer(const QByteArray &method, const QByteArray &path, const Answer &answer)
+{
+    QMutexLocker lock(&mutex_);
+    answers_[{method, path}] = answer;
+}
+
+QList<Request> TlsServer::requests() const
+{
+    QMutexLocker lock(&mutex_);
+    return requests_;
+}
+
+int TlsServer::connections() const
+{
+    QMutexLocker lock(&mutex_);
+    return connections_;
+}
+
+Answer TlsServer::answer_for(const Request &request) const
+{
+    QMutexLocker lock(&mutex_);
+    const int query = request.target.indexOf('?');
+    const QByteArray path = query < 0 ? request.target : request.target.left(query);
+    const auto found = answers_.find({request.method, path});
+    if (found != answers_.end())
+        return found->second;
+    return Answer::html(404);
+}
+
+void TlsServer::record(const Request &request)
+{
+    QMutexLocker lock(&mutex_);
+    requests_.append(request);
+}
+
+void TlsServer::count_connection()
+{
+    QMutexLocker lock(&mutex_);
+    ++connections_;
+}
+
+quint16 closed_port()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 1;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+namespace {
+
+QString run_openssl(const QString &folder, const QStringList &arguments)
+{
+    QProcess openssl;
+    openssl.setWorkingDirectory(folder);
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"), arguments);
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+        return QStringLiteral("openssl %1 failed: %2 %3")
+            .arg(arguments.value(0), openssl.errorString(), QString::fromLocal8Bit(openssl.readAll()));
+    return {};
+}
+
+QStringList self_signed_ca(const QString &name, const QString &base)
+{
+    return {QStringLiteral("req"),
+            QStringLiteral("-x509"),
+            QStringLiteral("-newkey"),
+            QStringLiteral("ec"),
+            QStringLiteral("-pkeyopt"),
+            QStringLiteral("ec_paramgen_curve:prime256v1"),
+            QStringLiteral("-nodes"),
+            QStringLiteral("-keyout"),
+            base + QStringLiteral(".key"),
+            QStringLiteral("-out"),
+            base + QStringLiteral(".pem"),
+            QStringLiteral("-days"),
+            QStringLiteral("2"),
+            QStringLiteral("-subj"),
+            QStringLiteral("/CN=") + name,
+            QStringLiteral("-addext"),
+            QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")};
+}
+
+QByteArray read_file(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TestPki TestPki::create()
+{
+    TestPki pki;
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        pki.error = QStringLiteral("no temporary folder");
+        return pki;
+    }
+    const QString folder = dir.path();
+    {
+        QFile ext(dir.filePath(QStringLiteral("server.ext")));
+        if (!ext.open(QIODevice::WriteOnly)) {
+            pki.error = QStringLiteral("cannot write server.ext");
+            return pki;
+        }
+        ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+                  "basicConstraints=CA:FALSE\n"
+                  "keyUsage=critical,digitalSignature\n"
+                  "extendedKeyUsage=serverAuth\n");
+    }
+    const QList<QStringList> steps = {
+        self_signed_ca(QStringLiteral("Tessaro Test CA"), QStringLiteral("ca")),
+        self_signed_ca(QStringLiteral("Tessaro Other CA"), QStringLiteral("other")),
+        {QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+         QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"), QStringLiteral("server.csr"),
+         QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")},
+        {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
+         QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+         QStringLiteral("-set_serial"), QStringLiteral("2"), QStringLiteral("-days"), QStringLiteral("2"),
+         QStringLiteral("-extfile"), QStringLiteral("server.ext"), QStringLiteral("-out"),
+         QStringLiteral("server.pem")},
+    };
+    for (const QStringList &step : steps) {
+        pki.error = run_openssl(folder, step);
+        if (!pki.error.isEmpty())
+            return pki;
+    }
+    pki.ca = QSslCertificate(read_file(dir.filePath(QStringLiteral("ca.pem"))));
+    pki.other_ca = QSslCertificate(read_file(dir.filePath(QStringLiteral("other.pem"))));
+    pki.server_certificate = QSslCertificate(read_file(dir.filePath(QStringLiteral("server.pem"))));
+    pki.server_key = QSslKey(read_file(dir.filePath(QStringLiteral("server.key"))), QSsl::Ec);
+    if (pki.ca.isNull() || pki.other_ca.isNull() || pki.server_certificate.isNull() || pki.server_key.isNull())
+        pki.error = QStringLiteral("the made certificates or key cannot be read");
+    return pki;
+}
+
+} // namespace testnet
