@@ -42,7 +42,7 @@ QString contact_error_no_connection()
 // ---- service addresses ----
 
 namespace {
-// The path of one of the build's addresses, that is the part after SITE_BASE_URL.
+// The path of one of the build's addresses, what follows SITE_BASE_URL.
 QString path_of(const char *address)
 {
     return QString::fromUtf8(address + std::strlen(version::SITE_BASE_URL));
