@@ -73,6 +73,33 @@ void BM_load_databases(benchmark::State &state)
 }
 BENCHMARK(BM_load_databases)->Unit(benchmark::kMicrosecond);
 
+// The same over the databases the program ships.
+void BM_load_shipped_databases(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const auto r = calculator::load_databases(QStringLiteral(TESSARO_DATA_DIR));
+        if (!r.ok())
+            state.SkipWithError(qPrintable(r.error));
+        benchmark::DoNotOptimize(r.databases.get());
+    }
+}
+BENCHMARK(BM_load_shipped_databases)->Unit(benchmark::kMicrosecond);
+
+void BM_calculate_all_shipped_games(benchmark::State &state)
+{
+    const auto r = calculator::load_databases(QStringLiteral(TESSARO_DATA_DIR));
+    if (!r.ok()) {
+        state.SkipWithError(qPrintable(r.error));
+        return;
+    }
+    for (auto _ : state) {
+        auto rows = calculator::calculate_all_games(*r.databases, 62, 85, QStringLiteral("1440p"),
+                                                    QStringLiteral("high"), 16, QStringLiteral("quality"));
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_calculate_all_shipped_games)->Unit(benchmark::kMicrosecond);
+
 void BM_calculate_all_games(benchmark::State &state)
 {
     const auto r = calculator::load_databases(data().dir.path());
