@@ -61,9 +61,18 @@ GeneratedData &data()
     return d;
 }
 
-void BM_load_databases(benchmark::State &state)
+QString generated_folder()
 {
-    const QString path = data().dir.path();
+    return data().dir.path();
+}
+QString shipped_folder()
+{
+    return QStringLiteral(TESSARO_DATA_DIR);
+}
+
+void BM_load_databases(benchmark::State &state, QString (*folder)())
+{
+    const QString path = folder();
     for (auto _ : state) {
         const auto r = calculator::load_databases(path);
         if (!r.ok())
@@ -71,23 +80,12 @@ void BM_load_databases(benchmark::State &state)
         benchmark::DoNotOptimize(r.databases.get());
     }
 }
-BENCHMARK(BM_load_databases)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_load_databases, generated, &generated_folder)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_load_databases, shipped, &shipped_folder)->Unit(benchmark::kMicrosecond);
 
-// The same over the databases the program ships.
-void BM_load_shipped_databases(benchmark::State &state)
+void BM_calculate_all_games(benchmark::State &state, QString (*folder)())
 {
-    for (auto _ : state) {
-        const auto r = calculator::load_databases(QStringLiteral(TESSARO_DATA_DIR));
-        if (!r.ok())
-            state.SkipWithError(qPrintable(r.error));
-        benchmark::DoNotOptimize(r.databases.get());
-    }
-}
-BENCHMARK(BM_load_shipped_databases)->Unit(benchmark::kMicrosecond);
-
-void BM_calculate_all_shipped_games(benchmark::State &state)
-{
-    const auto r = calculator::load_databases(QStringLiteral(TESSARO_DATA_DIR));
+    const auto r = calculator::load_databases(folder());
     if (!r.ok()) {
         state.SkipWithError(qPrintable(r.error));
         return;
@@ -98,22 +96,8 @@ void BM_calculate_all_shipped_games(benchmark::State &state)
         benchmark::DoNotOptimize(rows);
     }
 }
-BENCHMARK(BM_calculate_all_shipped_games)->Unit(benchmark::kMicrosecond);
-
-void BM_calculate_all_games(benchmark::State &state)
-{
-    const auto r = calculator::load_databases(data().dir.path());
-    if (!r.ok()) {
-        state.SkipWithError(qPrintable(r.error));
-        return;
-    }
-    for (auto _ : state) {
-        auto rows = calculator::calculate_all_games(*r.databases, 62, 85, QStringLiteral("1440p"),
-                                                    QStringLiteral("high"), 16, QStringLiteral("quality"));
-        benchmark::DoNotOptimize(rows);
-    }
-}
-BENCHMARK(BM_calculate_all_games)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_calculate_all_games, generated, &generated_folder)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_calculate_all_games, shipped, &shipped_folder)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
