@@ -298,7 +298,9 @@ int to_whole_fps(double fps)
     const double rounded = std::nearbyint(fps); // default rounding mode: ties to even
     if (rounded >= static_cast<double>(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();
-    return std::max(1, static_cast<int>(rounded));
+    if (rounded < 1)
+        return 1;
+    return static_cast<int>(rounded);
 }
 } // namespace
 

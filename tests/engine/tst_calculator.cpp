@@ -389,6 +389,9 @@ void TestCalculator::extreme_inputs_stay_whole()
              std::numeric_limits<int>::max());
     QCOMPARE(calculate_fps(game(100, 400, -400, 0, 0), 1e-6, 1e-6, "4k", "ultra", 16, "off", 100, 100)->first, 1);
     QCOMPARE(calculate_fps(game(100, 1000, -1000, 0, 0), 1e-6, 1e-6, "1080p", "ultra", 16, "off", 100, 100)->first, 1);
+    // Below the floor the figure is 1 however far below, never a cast out of range.
+    QCOMPARE(calculate_fps(game(100, 1, 0, 0, 0), -1e12, 100, "1080p", "ultra", 16, "off", 100, 100)->first, 1);
+    QCOMPARE(calculate_fps(game(100, 1, 0, 0, 0), -qInf(), 100, "1080p", "ultra", 16, "off", 100, 100)->first, 1);
 }
 
 QTEST_GUILESS_MAIN(TestCalculator)
