@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace calculator {
@@ -56,6 +57,72 @@ qint64 first_invalid_utf8(const QByteArray &bytes)
                 return i;
         }
         i += len;
+    }
+    return -1;
+}
+
+// Qt's JSON reader takes the structure strictly but is lenient about tokens: it accepts control
+// characters inside texts, unknown escapes ("\x41") and numbers such as ".5" or "1.". This pass
+// refuses those, so that only JSON as the grammar defines it (RFC 8259) loads; the structure is
+// left to the reader. Returns the offset of the first fault, or -1.
+qint64 first_lenient_token(const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    const qint64 n = bytes.size();
+    const auto is_digit = [&](qint64 i) { return i < n && p[i] >= '0' && p[i] <= '9'; };
+    const auto is_hex = [&](qint64 i) {
+        return i < n && ((p[i] >= '0' && p[i] <= '9') || (p[i] >= 'a' && p[i] <= 'f') || (p[i] >= 'A' && p[i] <= 'F'));
+    };
+    qint64 i = 0;
+    while (i < n) {
+        const char c = p[i];
+        if (c == '"') {
+            for (++i; i < n && p[i] != '"'; ++i) {
+                if (static_cast<unsigned char>(p[i]) < 0x20)
+                    return i;
+                if (p[i] != '\\')
+                    continue;
+                ++i;
+                if (i < n && p[i] == 'u') {
+                    if (!(is_hex(i + 1) && is_hex(i + 2) && is_hex(i + 3) && is_hex(i + 4)))
+                        return i - 1;
+                    i += 4;
+                } else if (i >= n || !std::strchr("\"\\/bfnrt", p[i])) {
+                    return i - 1;
+                }
+            }
+            ++i; // past the closing quote (an unclosed text is the reader's to refuse)
+        } else if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+            // number = [ "-" ] int [ "." 1*DIGIT ] [ ( "e" / "E" ) [ "+" / "-" ] 1*DIGIT ]
+            const qint64 start = i;
+            if (p[i] == '-')
+                ++i;
+            if (!is_digit(i))
+                return start;
+            if (p[i] == '0')
+                ++i;
+            else
+                while (is_digit(i))
+                    ++i;
+            if (i < n && p[i] == '.') {
+                ++i;
+                if (!is_digit(i))
+                    return start;
+                while (is_digit(i))
+                    ++i;
+            }
+            if (i < n && (p[i] == 'e' || p[i] == 'E')) {
+                ++i;
+                if (i < n && (p[i] == '+' || p[i] == '-'))
+                    ++i;
+                if (!is_digit(i))
+                    return start;
+                while (is_digit(i))
+                    ++i;
+            }
+        } else {
+            ++i;
+        }
     }
     return -1;
 }
@@ -169,6 +236,12 @@ std::optional<QJsonValue> _load_json(const QString &data_dir, const QString &fil
     const qint64 bad = first_invalid_utf8(bytes);
     if (bad >= 0) {
         *error = QStringLiteral("%1: not valid UTF-8 (byte offset %2)").arg(path).arg(bad);
+        return std::nullopt;
+    }
+    const qint64 lenient = first_lenient_token(bytes);
+    if (lenient >= 0) {
+        *error =
+            QStringLiteral("%1: not valid JSON (malformed text or number at byte offset %2)").arg(path).arg(lenient);
         return std::nullopt;
     }
     QJsonParseError parse_error;

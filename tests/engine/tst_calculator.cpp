@@ -133,6 +133,23 @@ void TestCalculator::load_failures_data()
     QTest::newRow("encoded surrogate") << QByteArray("[\"\xED\xA0\x80\"]") << kCpus << kGames
                                        << "gpus.json: not valid UTF-8";
     QTest::newRow("invalid json") << QByteArray("[{\"id\": \"x\",}]") << kCpus << kGames << "gpus.json: not valid JSON";
+    // Qt's reader is lenient where the JSON grammar is not: refuse what it lets through.
+    QTest::newRow("line break inside a text")
+        << QByteArray("[{\"id\":\"rtx-4070\",\"name\":\"RTX\n4070\",\"score\":100}]") << kCpus << kGames
+        << "gpus.json: not valid JSON";
+    QTest::newRow("tab inside a text") << kGpus
+                                       << QByteArray("[{\"id\":\"ryzen-7-7700x\",\"name\":\"R\t7\",\"score\":1}]")
+                                       << kGames << "cpus.json: not valid JSON";
+    QTest::newRow("unknown escape") << QByteArray("[{\"id\":\"rtx-4070\",\"name\":\"\\x41\",\"score\":100}]") << kCpus
+                                    << kGames << "gpus.json: not valid JSON";
+    QTest::newRow("number without leading digit")
+        << kGpus << kCpus
+        << QByteArray(
+               R"([{"id":"g","name":"G","genre":"RPG","base_fps":60,"gpu_weight":.8,"cpu_weight":0,"min_ram":8,"rec_ram":16}])")
+        << "games.json: not valid JSON";
+    QTest::newRow("number ending in a point")
+        << kGpus << QByteArray("[{\"id\":\"ryzen-7-7700x\",\"name\":\"R\",\"score\":100.}]") << kGames
+        << "cpus.json: not valid JSON";
     QTest::newRow("trailing garbage") << kGpus << kCpus << kGames + "]"
                                       << "games.json: not valid JSON";
     QTest::newRow("top-level object") << kGpus << QByteArray("{\"id\":\"x\"}") << kGames
