@@ -87,7 +87,7 @@ qint64 first_lenient_token(const QByteArray &bytes)
                     if (!(is_hex(i + 1) && is_hex(i + 2) && is_hex(i + 3) && is_hex(i + 4)))
                         return i - 1;
                     i += 4;
-                } else if (i >= n || !std::strchr("\"\\/bfnrt", p[i])) {
+                } else if (i >= n || p[i] == '\0' || !std::strchr("\"\\/bfnrt", p[i])) {
                     return i - 1;
                 }
             }

@@ -142,6 +142,8 @@ void TestCalculator::load_failures_data()
                                        << kGames << "cpus.json: not valid JSON";
     QTest::newRow("unknown escape") << QByteArray("[{\"id\":\"rtx-4070\",\"name\":\"\\x41\",\"score\":100}]") << kCpus
                                     << kGames << "gpus.json: not valid JSON";
+    QTest::newRow("escaped nul byte") << QByteArray("[{\"id\":\"rtx-4070\",\"name\":\"\\\0\",\"score\":100}]", 43)
+                                      << kCpus << kGames << "gpus.json: not valid JSON";
     QTest::newRow("number without leading digit")
         << kGpus << kCpus
         << QByteArray(
