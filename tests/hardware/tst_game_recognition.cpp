@@ -171,6 +171,9 @@ void TestGameRecognition::keys_data()
     // The alias key lower-cases first, the game key strips first: only ASCII letters survive both.
     QTest::newRow("non-ascii") << QString::fromUtf8("Straße Ünal") << "straenal"
                                << "STRAENAL";
+    // Case mapping is the locale-free Unicode one: a Turkish locale would turn I into dotless i.
+    QTest::newRow("capital I, dotted capital I") << QString::fromUtf8("GTA IV İ") << "gtaivi"
+                                                 << "GTAIV";
     QTest::newRow("empty") << ""
                            << ""
                            << "";
