@@ -37,9 +37,12 @@ QNetworkRequest make_request(const QUrl &url, const Options &options, bool follo
 
 // Errors below 200 are those of the connection itself (refused, closed, name lookup, time
 // limit, TLS, redirect refused, aborted); 301 and 399 mean no valid HTTP answer was read. The
-// other codes only mirror an HTTP status, whose answer and body are still there.
-bool transport_failed(QNetworkReply::NetworkError error)
+// other codes only mirror an HTTP status, whose answer and body are still there. So does a 407
+// from the server itself: we use no proxy, and it is a 4xx answer like any other.
+bool transport_failed(QNetworkReply::NetworkError error, int status)
 {
+    if (error == QNetworkReply::ProxyAuthenticationRequiredError && status == 407)
+        return false;
     const int code = int(error);
     return (code > 0 && code < 200) || error == QNetworkReply::ProtocolUnknownError ||
            error == QNetworkReply::ProtocolFailure;
@@ -106,7 +109,7 @@ Response exchange(Method method, const QUrl &url, const QByteArray &payload, con
     if (oversized && body_mode == Body::Discard && status.isValid()) {
         // The status arrived; only the unread rest was cut short.
         response.answered = true;
-    } else if (!oversized && status.isValid() && !transport_failed(r->error())) {
+    } else if (!oversized && status.isValid() && !transport_failed(r->error(), status.toInt())) {
         if (body_mode == Body::Read)
             response.body += r->readAll();
         response.answered = response.body.size() <= MAX_BODY_BYTES;

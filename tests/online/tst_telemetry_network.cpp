@@ -162,6 +162,7 @@ void TestTelemetryNetwork::probe_data()
     QTest::newRow("service 404, fallback redirects: online")
         << answers << none << Answer::redirect(301, "/moved") << true << true;
     QTest::newRow("service 404, fallback 404: online") << answers << none << Answer::html(404) << true << true;
+    QTest::newRow("service 404, fallback 407: online") << answers << none << Answer::html(407) << true << true;
     QTest::newRow("service 404, fallback 200: online") << answers << none << Answer::html(200) << true << true;
     QTest::newRow("service 500, fallback 503: offline")
         << answers << Answer::html(500) << Answer::html(503) << false << true;
@@ -534,6 +535,8 @@ void TestTelemetryNetwork::contact_data()
                                         << ContactResult{false, QStringLiteral("Geçerli bir e-posta adresi gir.")};
     QTest::newRow("422, missing_fields") << json(422, R"({"ok":false,"error":"missing_fields"})")
                                          << ContactResult{false, QStringLiteral("Lütfen tüm alanları doldur.")};
+    QTest::newRow("407, invalid_email") << json(407, R"({"error":"invalid_email"})")
+                                        << ContactResult{false, QStringLiteral("Geçerli bir e-posta adresi gir.")};
     QTest::newRow("500, too_long") << json(500, R"({"error":"too_long"})")
                                    << ContactResult{false, QStringLiteral("Mesaj çok uzun.")};
     QTest::newRow("201, ok true") << json(201, R"({"ok":true})") << generic;
