@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -18,7 +19,6 @@ enum class Method { Get, Head, Post };
 QNetworkRequest make_request(const QUrl &url, const Options &options, bool follow_redirects)
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(options.timeout_ms);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, follow_redirects
                                                                        ? QNetworkRequest::NoLessSafeRedirectPolicy
                                                                        : QNetworkRequest::ManualRedirectPolicy);
@@ -98,7 +98,25 @@ Response exchange(Method method, const QUrl &url, const QByteArray &payload, con
             response.body += chunk;
         too_large(received);
     });
+    // The time limit: one wait for the connection (name lookup, TCP and the TLS handshake), then
+    // a fresh one for each piece of data. Qt's transfer timeout would make the handshake and the
+    // wait for the first answer share a single limit.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setInterval(options.timeout_ms);
+    QObject::connect(&limit, &QTimer::timeout, r, [r] { r->abort(); });
+    const auto progress = [&limit] {
+        if (limit.isActive())
+            limit.start();
+    };
+    QObject::connect(r, &QNetworkReply::encrypted, &limit, progress);
+    QObject::connect(r, &QNetworkReply::redirected, &limit, progress);
+    QObject::connect(r, &QNetworkReply::uploadProgress, &limit, progress);
+    QObject::connect(r, &QNetworkReply::metaDataChanged, &limit, progress);
+    QObject::connect(r, &QNetworkReply::downloadProgress, &limit, progress);
+    QObject::connect(r, &QNetworkReply::finished, &limit, &QTimer::stop);
     if (!r->isFinished()) {
+        limit.start();
         QEventLoop loop;
         QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (!r->isFinished())

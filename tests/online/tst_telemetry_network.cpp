@@ -393,6 +393,16 @@ void TestTelemetryNetwork::update_check_limit_bounds_each_wait_not_the_exchange(
     const UpdateCheckResult got = _check_for_update(service(main, main));
     QVERIFY2(got.latest == QStringLiteral("1.0.5"), qPrintable(describe(got)));
     QVERIFY(clock.elapsed() > 4000 * 1.2); // it really outlasted one limit
+
+    // A slow handshake and then a slow answer: each wait stays under the limit, together they
+    // do not.
+    const Site hesitant = site(Peer::Answers);
+    hesitant.server->set_handshake_delay(2500);
+    Answer late = Answer::json(200, R"({"latest_version":"1.0.6"})");
+    late.delay_ms = 2500;
+    hesitant.server->answer("GET", kVersionPath, late);
+    const UpdateCheckResult after_waits = _check_for_update(service(hesitant, hesitant));
+    QVERIFY2(after_waits.latest == QStringLiteral("1.0.6"), qPrintable(describe(after_waits)));
 }
 
 void TestTelemetryNetwork::probe_and_update_check_at_once()
