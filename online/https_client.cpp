@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -18,7 +19,6 @@ enum class Method { Get, Head, Post };
 QNetworkRequest make_request(const QUrl &url, const Options &options, bool follow_redirects)
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(options.timeout_ms);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, follow_redirects
                                                                        ? QNetworkRequest::NoLessSafeRedirectPolicy
                                                                        : QNetworkRequest::ManualRedirectPolicy);
@@ -37,9 +37,12 @@ QNetworkRequest make_request(const QUrl &url, const Options &options, bool follo
 
 // Errors below 200 are those of the connection itself (refused, closed, name lookup, time
 // limit, TLS, redirect refused, aborted); 301 and 399 mean no valid HTTP answer was read. The
-// other codes only mirror an HTTP status, whose answer and body are still there.
-bool transport_failed(QNetworkReply::NetworkError error)
+// other codes only mirror an HTTP status, whose answer and body are still there. So does a 407
+// from the server itself: we use no proxy, and it is a 4xx answer like any other.
+bool transport_failed(QNetworkReply::NetworkError error, int status)
 {
+    if (error == QNetworkReply::ProxyAuthenticationRequiredError && status == 407)
+        return false;
     const int code = int(error);
     return (code > 0 && code < 200) || error == QNetworkReply::ProtocolUnknownError ||
            error == QNetworkReply::ProtocolFailure;
@@ -95,7 +98,25 @@ Response exchange(Method method, const QUrl &url, const QByteArray &payload, con
             response.body += chunk;
         too_large(received);
     });
+    // The time limit: one wait for the connection (name lookup, TCP and the TLS handshake), then
+    // a fresh one for each piece of data. Qt's transfer timeout would make the handshake and the
+    // wait for the first answer share a single limit.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setInterval(options.timeout_ms);
+    QObject::connect(&limit, &QTimer::timeout, r, [r] { r->abort(); });
+    const auto progress = [&limit] {
+        if (limit.isActive())
+            limit.start();
+    };
+    QObject::connect(r, &QNetworkReply::encrypted, &limit, progress);
+    QObject::connect(r, &QNetworkReply::redirected, &limit, progress);
+    QObject::connect(r, &QNetworkReply::uploadProgress, &limit, progress);
+    QObject::connect(r, &QNetworkReply::metaDataChanged, &limit, progress);
+    QObject::connect(r, &QNetworkReply::downloadProgress, &limit, progress);
+    QObject::connect(r, &QNetworkReply::finished, &limit, &QTimer::stop);
     if (!r->isFinished()) {
+        limit.start();
         QEventLoop loop;
         QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (!r->isFinished())
@@ -106,7 +127,7 @@ Response exchange(Method method, const QUrl &url, const QByteArray &payload, con
     if (oversized && body_mode == Body::Discard && status.isValid()) {
         // The status arrived; only the unread rest was cut short.
         response.answered = true;
-    } else if (!oversized && status.isValid() && !transport_failed(r->error())) {
+    } else if (!oversized && status.isValid() && !transport_failed(r->error(), status.toInt())) {
         if (body_mode == Body::Read)
             response.body += r->readAll();
         response.answered = response.body.size() <= MAX_BODY_BYTES;

@@ -85,6 +85,12 @@ private:
     {
         if (answer.silent)
             return;
+        if (answer.delay_ms > 0) {
+            Answer now = answer;
+            now.delay_ms = 0;
+            QTimer::singleShot(answer.delay_ms, socket_, [this, request, now] { respond(request, now); });
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
         if (!answer.no_length)
             head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
@@ -136,8 +142,15 @@ protected:
         socket->setLocalCertificate(certificate_);
         socket->setPrivateKey(key_);
         socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-        new Connection(owner_, socket);
-        socket->startServerEncryption();
+        // The client's hello waits unread in the socket until the handshake starts.
+        const auto start = [owner = owner_, socket] {
+            new Connection(owner, socket);
+            socket->startServerEncryption();
+        };
+        if (const int delay = owner_->handshake_delay())
+            QTimer::singleShot(delay, socket, start);
+        else
+            start();
     }
 
 private:
@@ -186,6 +199,18 @@ int TlsServer::connections() const
 {
     QMutexLocker lock(&mutex_);
     return connections_;
+}
+
+void TlsServer::set_handshake_delay(int ms)
+{
+    QMutexLocker lock(&mutex_);
+    handshake_delay_ms_ = ms;
+}
+
+int TlsServer::handshake_delay() const
+{
+    QMutexLocker lock(&mutex_);
+    return handshake_delay_ms_;
 }
 
 Answer TlsServer::answer_for(const Request &request) const

@@ -23,6 +23,7 @@ struct Answer {
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers; // beyond Content-Length and Connection
     bool silent = false;                          // read the request and never answer
+    int delay_ms = 0;                             // pause before the status line
     bool no_length = false;                       // no Content-Length: the body ends at close
     int trickle_pieces = 0;                       // send the body in this many pieces ...
     int trickle_pause_ms = 0;                     // ... with this pause before each one
@@ -82,6 +83,9 @@ public:
     void answer(const QByteArray &method, const QByteArray &path, const Answer &answer);
     QList<Request> requests() const;
     int connections() const;
+    // Holds back the server's side of every TLS handshake this long.
+    void set_handshake_delay(int ms);
+    int handshake_delay() const;
 
     // Used by the server's own thread.
     Answer answer_for(const Request &request) const;
@@ -96,6 +100,7 @@ private:
     std::map<QPair<QByteArray, QByteArray>, Answer> answers_;
     QList<Request> requests_;
     int connections_ = 0;
+    int handshake_delay_ms_ = 0;
 };
 
 // A port on 127.0.0.1 where nothing listens.

@@ -162,6 +162,7 @@ void TestTelemetryNetwork::probe_data()
     QTest::newRow("service 404, fallback redirects: online")
         << answers << none << Answer::redirect(301, "/moved") << true << true;
     QTest::newRow("service 404, fallback 404: online") << answers << none << Answer::html(404) << true << true;
+    QTest::newRow("service 404, fallback 407: online") << answers << none << Answer::html(407) << true << true;
     QTest::newRow("service 404, fallback 200: online") << answers << none << Answer::html(200) << true << true;
     QTest::newRow("service 500, fallback 503: offline")
         << answers << Answer::html(500) << Answer::html(503) << false << true;
@@ -392,6 +393,16 @@ void TestTelemetryNetwork::update_check_limit_bounds_each_wait_not_the_exchange(
     const UpdateCheckResult got = _check_for_update(service(main, main));
     QVERIFY2(got.latest == QStringLiteral("1.0.5"), qPrintable(describe(got)));
     QVERIFY(clock.elapsed() > 4000 * 1.2); // it really outlasted one limit
+
+    // A slow handshake and then a slow answer: each wait stays under the limit, together they
+    // do not.
+    const Site hesitant = site(Peer::Answers);
+    hesitant.server->set_handshake_delay(2500);
+    Answer late = Answer::json(200, R"({"latest_version":"1.0.6"})");
+    late.delay_ms = 2500;
+    hesitant.server->answer("GET", kVersionPath, late);
+    const UpdateCheckResult after_waits = _check_for_update(service(hesitant, hesitant));
+    QVERIFY2(after_waits.latest == QStringLiteral("1.0.6"), qPrintable(describe(after_waits)));
 }
 
 void TestTelemetryNetwork::probe_and_update_check_at_once()
@@ -534,6 +545,8 @@ void TestTelemetryNetwork::contact_data()
                                         << ContactResult{false, QStringLiteral("Geçerli bir e-posta adresi gir.")};
     QTest::newRow("422, missing_fields") << json(422, R"({"ok":false,"error":"missing_fields"})")
                                          << ContactResult{false, QStringLiteral("Lütfen tüm alanları doldur.")};
+    QTest::newRow("407, invalid_email") << json(407, R"({"error":"invalid_email"})")
+                                        << ContactResult{false, QStringLiteral("Geçerli bir e-posta adresi gir.")};
     QTest::newRow("500, too_long") << json(500, R"({"error":"too_long"})")
                                    << ContactResult{false, QStringLiteral("Mesaj çok uzun.")};
     QTest::newRow("201, ok true") << json(201, R"({"ok":true})") << generic;
