@@ -299,13 +299,7 @@ LoadResult load_databases(const QString &data_dir)
              o.value(QLatin1String("gpu_weight")).toDouble(), o.value(QLatin1String("cpu_weight")).toDouble(),
              o.value(QLatin1String("min_ram")).toDouble(), o.value(QLatin1String("rec_ram")).toDouble()});
     }
-    // The vectors are complete, so pointers into them stay valid for the instance's lifetime.
-    for (const GpuRecord &r : db->gpus)
-        db->gpu_by_id.insert(r.id, &r);
-    for (const CpuRecord &r : db->cpus)
-        db->cpu_by_id.insert(r.id, &r);
-    for (const GameRecord &r : db->games)
-        db->game_by_id.insert(r.id, &r);
+    db->build_id_maps();
 
     const QDir dir(data_dir);
     const GpuRecord *ref_gpu = db->gpu_by_id.value(REF_GPU_ID, nullptr);
@@ -324,6 +318,19 @@ LoadResult load_databases(const QString &data_dir)
     db->ref_cpu_score = ref_cpu->score;
     result.databases = std::move(db);
     return result;
+}
+
+void Databases::build_id_maps()
+{
+    gpu_by_id.clear();
+    cpu_by_id.clear();
+    game_by_id.clear();
+    for (const GpuRecord &r : gpus)
+        gpu_by_id.insert(r.id, &r);
+    for (const CpuRecord &r : cpus)
+        cpu_by_id.insert(r.id, &r);
+    for (const GameRecord &r : games)
+        game_by_id.insert(r.id, &r);
 }
 
 void install(DatabasesPtr databases)

@@ -60,6 +60,10 @@ public:
     QHash<QString, const GameRecord *> game_by_id;
     double ref_gpu_score = 0;
     double ref_cpu_score = 0;
+
+    // Builds the id maps from the lists, walking each in order so that a later duplicate id
+    // wins. Call once, after the lists are complete: the maps point into them.
+    void build_id_maps();
 };
 
 using DatabasesPtr = std::shared_ptr<const Databases>;

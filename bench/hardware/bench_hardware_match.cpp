@@ -58,12 +58,7 @@ std::unique_ptr<Databases> generated()
         const QString name = QStringLiteral("%1 %2 %3").arg(first[n % 15]).arg(second[(n / 15) % 8]).arg(n % 4 + 1);
         db->games.push_back({QStringLiteral("game-%1").arg(n), name, "Aksiyon", 60, 0.5, 0.5, 8, 16});
     }
-    for (const auto &r : db->gpus)
-        db->gpu_by_id.insert(r.id, &r);
-    for (const auto &r : db->cpus)
-        db->cpu_by_id.insert(r.id, &r);
-    for (const auto &r : db->games)
-        db->game_by_id.insert(r.id, &r);
+    db->build_id_maps();
     return db;
 }
 

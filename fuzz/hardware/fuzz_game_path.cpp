@@ -24,8 +24,7 @@ const Databases &databases()
                                   {"stardew-valley", "Stardew Valley"}};
         for (const auto &g : games)
             d->games.push_back(GameRecord{g[0], QString::fromUtf8(g[1]), "Aksiyon", 60, 0.5, 0.5, 8, 16});
-        for (const auto &g : d->games)
-            d->game_by_id.insert(g.id, &g);
+        d->build_id_maps();
         return d;
     }();
     return *db;

@@ -29,11 +29,6 @@ inline std::unique_ptr<calculator::Databases> make_databases(std::vector<calcula
     db->gpus = std::move(gpus);
     db->cpus = std::move(cpus);
     db->games = std::move(games);
-    for (const auto &r : db->gpus)
-        db->gpu_by_id.insert(r.id, &r);
-    for (const auto &r : db->cpus)
-        db->cpu_by_id.insert(r.id, &r);
-    for (const auto &r : db->games)
-        db->game_by_id.insert(r.id, &r);
+    db->build_id_maps();
     return db;
 }
