@@ -92,14 +92,23 @@ private:
             return;
         }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
+        const qint64 body_size = answer.generated_bytes > 0 ? answer.generated_bytes : answer.body.size();
         if (!answer.no_length)
-            head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+            head += "Content-Length: " + QByteArray::number(body_size) + "\r\n";
         head += "Connection: close\r\n";
         for (const auto &h : answer.headers)
             head += h.first + ": " + h.second + "\r\n";
         head += "\r\n";
         socket_->write(head);
+        if (request.method != "HEAD" && answer.generated_bytes > 0) {
+            send_generated(answer);
+            return;
+        }
         const QByteArray body = request.method == "HEAD" ? QByteArray() : answer.body;
+        if (answer.stop_after_bytes >= 0) {
+            socket_->write(body.left(int(answer.stop_after_bytes)));
+            return;
+        }
         if (answer.trickle_pieces <= 0) {
             socket_->write(body);
             socket_->disconnectFromHost();
@@ -117,10 +126,39 @@ private:
         }
     }
 
+    // Made and sent only as fast as the client takes it, so the server holds about one window
+    // of the body whatever its size.
+    void send_generated(const Answer &answer)
+    {
+        const qint64 end = answer.stop_after_bytes >= 0 ? qMin(answer.stop_after_bytes, answer.generated_bytes)
+                                                        : answer.generated_bytes;
+        const bool close_at_end = answer.stop_after_bytes < 0;
+        const auto pump = [this, end, close_at_end] {
+            constexpr qint64 window = 1024 * 1024;
+            constexpr qint64 piece = 64 * 1024;
+            while (sent_ < end && socket_->bytesToWrite() + socket_->encryptedBytesToWrite() < window) {
+                const qint64 size = qMin(piece, end - sent_);
+                QByteArray bytes(int(size), Qt::Uninitialized);
+                Answer::fill_generated(bytes.data(), sent_, size);
+                socket_->write(bytes);
+                sent_ += size;
+            }
+            if (sent_ >= end && close_at_end && !closing_) {
+                closing_ = true;
+                socket_->disconnectFromHost();
+            }
+        };
+        QObject::connect(socket_, &QSslSocket::bytesWritten, this, pump);
+        QObject::connect(socket_, &QSslSocket::encryptedBytesWritten, this, pump);
+        pump();
+    }
+
     TlsServer *owner_;
     QSslSocket *socket_;
     QByteArray buffer_;
     bool done_ = false;
+    qint64 sent_ = 0;
+    bool closing_ = false;
 };
 
 class Listener : public QTcpServer {
@@ -160,6 +198,24 @@ private:
 };
 
 } // namespace
+
+void Answer::fill_generated(char *out, qint64 offset, qint64 size)
+{
+    // A cheap sequence that no compressor shortens: a 64-bit mix of each 8-byte word's index.
+    quint64 word_index = ~quint64(0);
+    quint64 word = 0;
+    for (qint64 i = 0; i < size; ++i) {
+        const quint64 position = quint64(offset + i);
+        if (position / 8 != word_index) {
+            word_index = position / 8;
+            quint64 x = word_index + 0x9E3779B97F4A7C15ull;
+            x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+            x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+            word = x ^ (x >> 31);
+        }
+        out[i] = char(word >> (8 * (position % 8)));
+    }
+}
 
 TlsServer::TlsServer(const QSslCertificate &certificate, const QSslKey &key)
 {
