@@ -117,6 +117,11 @@ std::string _check(const std::wstring &path, PSID user)
         return "the installer folder belongs to another user";
     if (!dacl)
         return "the installer folder is open to everybody";
+    SID_IDENTIFIER_AUTHORITY nt_authority = SECURITY_NT_AUTHORITY;
+    PSID system = nullptr;
+    if (!AllocateAndInitializeSid(&nt_authority, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system))
+        return _failed("naming the system account", GetLastError());
+    std::unique_ptr<void, decltype(&FreeSid)> system_owned(system, &FreeSid);
     const ACCESS_MASK needed = FILE_GENERIC_READ | FILE_GENERIC_WRITE;
     ACCESS_MASK granted = 0;
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
@@ -129,7 +134,11 @@ std::string _check(const std::wstring &path, PSID user)
         if (header->AceType != ACCESS_ALLOWED_ACE_TYPE)
             return "the installer folder has access entries of a kind it never gets";
         const auto *allowed = static_cast<ACCESS_ALLOWED_ACE *>(ace);
-        if (!EqualSid(const_cast<DWORD *>(&allowed->SidStart), user))
+        PSID sid = const_cast<DWORD *>(&allowed->SidStart);
+        // The system account is the operating system itself, which reaches every file anyway.
+        if (EqualSid(sid, system))
+            continue;
+        if (!EqualSid(sid, user))
             return "the installer folder is open to other users";
         if (!(header->AceFlags & INHERIT_ONLY_ACE))
             granted |= allowed->Mask;
