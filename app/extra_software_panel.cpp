@@ -53,6 +53,7 @@ ExtraSoftwarePanel::ExtraSoftwarePanel(const QString &lang, const AppContextPtr 
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     auto *content = new QWidget(scroll);
     content->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -74,8 +75,10 @@ ExtraSoftwarePanel::ExtraSoftwarePanel(const QString &lang, const AppContextPtr 
             auto *line = new QHBoxLayout();
             row.text_column = new QVBoxLayout();
             row.text_column->setSpacing(3);
-            row.label = new QLabel(_t.show(item.name), content);
+            row.label = new QLabel(_name_text(item.name), content);
             row.label->setStyleSheet(NAME_STYLE);
+            // A long name with its state wraps rather than pushing the button out of sight.
+            row.label->setWordWrap(true);
             row.text_column->addWidget(row.label);
             line->addLayout(row.text_column, 1);
             row.button = new QPushButton(
@@ -121,9 +124,18 @@ ExtraSoftwarePanel::Row *ExtraSoftwarePanel::_row_of(QLabel *status_label)
     return nullptr;
 }
 
+// The names are Latin in every language. Inside a right-to-left text they are kept left to right
+// as a whole, or ".NET Desktop Runtime" would show as "NET Desktop Runtime." and "7-Zip" as "Zip-7".
+QString ExtraSoftwarePanel::_name_text(const QString &name) const
+{
+    if (!app_i18n::is_rtl(_t.language()))
+        return name;
+    return QChar(0x202A) + name + ui_text::PDF;
+}
+
 QString ExtraSoftwarePanel::_label_text(const QString &name, const char *key) const
 {
-    return _t.show(name + SEPARATOR + _t.translator()(QLatin1String(key)));
+    return _t.show(_name_text(name) + SEPARATOR + _t.translator()(QLatin1String(key)));
 }
 
 void ExtraSoftwarePanel::_on_software_clicked(const SoftwareItem &item, QLabel *status_label)
@@ -234,7 +246,7 @@ void ExtraSoftwarePanel::_on_start_done(bool started, const QString &, const Sof
     if (!row)
         return;
     _finish(*row);
-    status_label->setText(started ? _t.show(item.name) : _label_text(item.name, "sw_error"));
+    status_label->setText(started ? _name_text(item.name) : _label_text(item.name, "sw_error"));
 }
 
 void ExtraSoftwarePanel::_on_download_error(const QString &, QLabel *status_label)

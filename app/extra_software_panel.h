@@ -62,6 +62,7 @@ public:
 
 private:
     Row *_row_of(QLabel *status_label);
+    QString _name_text(const QString &name) const;
     QString _label_text(const QString &name, const char *key) const;
     void _end_download(Row &row);
     void _finish(Row &row);

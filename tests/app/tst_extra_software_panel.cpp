@@ -76,7 +76,8 @@ private slots:
         for (const SoftwareCategory &category : SOFTWARE_CATALOG) {
             expected << t(category.category);
             for (const SoftwareItem &item : category.items) {
-                expected << t.show(item.name);
+                // Latin names stay left to right as a whole inside Arabic texts.
+                expected << (lang == QLatin1String("ar") ? QChar(0x202A) + item.name + ui_text::PDF : item.name);
                 buttons << t(item.is_download() ? QStringLiteral("sw_install_btn") : QStringLiteral("sw_open_btn"));
             }
         }
