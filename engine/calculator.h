@@ -44,7 +44,7 @@ struct GameRecord {
     double min_ram = 0;
     double rec_ram = 0;
     // The frame rate the game cannot pass as shipped (an engine lock); none for most games.
-    std::optional<int> fps_cap;
+    std::optional<int> fps_cap = std::nullopt;
 };
 
 class Databases {
