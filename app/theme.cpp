@@ -109,13 +109,29 @@ void apply(QApplication &app)
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const QFontDatabase fonts;
     substitute_missing_face(fonts, QStringLiteral("Segoe UI"),
-                            {QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")},
+                            {QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")},
                             QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     substitute_missing_face(fonts, QStringLiteral("Consolas"),
                             {QStringLiteral("Noto Sans Mono"), QStringLiteral("Liberation Mono"),
                              QStringLiteral("DejaVu Sans Mono")},
                             QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     app.setStyleSheet(STYLE_SHEET);
+}
+
+void style_check_box(QWidget *check_box)
+{
+    check_box->setStyleSheet(QStringLiteral(
+        "QCheckBox { spacing: 8px; }"
+        "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #8a919c; border-radius: 4px; "
+        "background-color: #1c2027; }"
+        "QCheckBox::indicator:hover { border-color: #ffc94a; }"
+        "QCheckBox::indicator:checked { border: 4px solid #ffc94a; background-color: #201a08; width: 8px; "
+        "height: 8px; }"));
+}
+
+void style_primary_button_disabled(QWidget *button)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton:disabled { background-color: #1c2027; color: #8a919c; }"));
 }
 
 void set_class(QWidget *widget, const char *class_name)
