@@ -114,7 +114,7 @@ void apply(QApplication &app)
         QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     substitute_missing_face(
         fonts, QStringLiteral("Consolas"),
-        {QStringLiteral("Noto Sans Mono"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")},
+        {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"), QStringLiteral("Liberation Mono")},
         QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     app.setStyleSheet(STYLE_SHEET);
 }

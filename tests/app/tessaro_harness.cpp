@@ -123,6 +123,10 @@ int main(int argc, char **argv)
             QTimer::singleShot(options.close_after_ms, &window, [&window] { window.close(); });
         if (!options.screenshot.empty())
             QTimer::singleShot(options.shot_delay_ms, &window, [&window, &options] {
+                // The picture shows the status dot in its lit phase.
+                window._blink_timer->stop();
+                window._blink_visible = false;
+                window._toggle_blink();
                 window.grab().save(QString::fromStdString(options.screenshot));
                 window.close();
             });
