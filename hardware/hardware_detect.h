@@ -6,7 +6,8 @@
 //    against the GPU and CPU lists, with a fuzzy fallback for near misses.
 //  - Upscaler support of a GPU record.
 //  - The inventory: processor, adapters, memory, board and BIOS read through an inventory source
-//    (the management service on Windows), or the sample inventory where there is none.
+//    (the management service on Windows, the kernel's files on Linux), or the sample inventory
+//    where there is none.
 //  - Game recognition from the path of an executable.
 //
 // Every operation that searches a list has a form that takes the list or the databases
@@ -127,7 +128,8 @@ HardwareInventory sample_inventory(const calculator::Databases &db);
 // before this returns, on every path, and before the matching runs. A failure of the source yields
 // its description and no inventory.
 DetectionResult detect_hardware(std::unique_ptr<inventory::InventorySource> source, const calculator::Databases &db);
-// With the management service where the platform has one, otherwise the sample inventory.
+// With the management service on Windows, the kernel's files on Linux, otherwise the sample
+// inventory.
 DetectionResult detect_hardware(const calculator::Databases &db);
 // Over the installed databases.
 DetectionResult detect_hardware();

@@ -9,6 +9,8 @@
 
 #ifdef _WIN32
 #include "windows/wmi_source.h"
+#elif defined(__linux__)
+#include "linux/linux_source.h"
 #endif
 
 namespace hardware_detect {
@@ -251,6 +253,8 @@ DetectionResult detect_hardware(const Databases &db)
 {
 #ifdef _WIN32
     return detect_hardware(inventory::make_wmi_source(), db);
+#elif defined(__linux__)
+    return detect_hardware(inventory::make_linux_source("/"), db);
 #else
     DetectionResult result;
     result.inventory = sample_inventory(db);
