@@ -224,7 +224,7 @@ const QHash<QString, QString> &alias_table()
 
 QString _alias_key(const QString &text)
 {
-    const QString lower = text.toLower();
+    const QString lower = _lower(text);
     QString key;
     key.reserve(lower.size());
     for (const QChar c : lower) {
@@ -284,7 +284,7 @@ const GameRecord *match_game_from_path(const QString &path, const Databases &db)
     const QString base = _base_name(parts.file_name);
 
     QStringList clues{base};
-    const QString folder = parts.parent.trimmed().toLower();
+    const QString folder = _lower(parts.parent.trimmed());
     const bool generic = std::any_of(generic_folder_names.begin(), generic_folder_names.end(),
                                      [&](const char *name) { return folder == QLatin1String(name); });
     if (!generic)

@@ -28,6 +28,14 @@ namespace hardware_detect {
 
 // --- Name matching ------------------------------------------------------------------------------
 
+// The text with every lone (unpaired) surrogate replaced by U+FFFD. Qt's case mapping would
+// otherwise pair a lone high surrogate with the character after it and lose that character.
+// U+FFFD is neither a letter nor a digit, so word boundaries stay where they were.
+QString _mend_surrogates(const QString &text);
+// Case mapping over mended text.
+QString _upper(const QString &text);
+QString _lower(const QString &text);
+
 inline constexpr std::array<const char *, 15> _NOISE_WORDS{"NVIDIA",   "GEFORCE",   "AMD",    "RADEON", "INTEL",
                                                            "GRAPHICS", "PROCESSOR", "CPU",    "ARC",    "SERIES",
                                                            "WITH",     "LAPTOP",    "MOBILE", "MAXQ",   "CORE"};

@@ -104,7 +104,7 @@ bool read_inventory(inventory::InventorySource &source, HardwareInventory *inv, 
     }
     inv->gpu_raw.clear();
     for (const QString &name : kept) {
-        const QString upper = name.toUpper();
+        const QString upper = _upper(name);
         if (upper.contains(QLatin1String("NVIDIA")) || upper.contains(QLatin1String("RADEON"))) {
             inv->gpu_raw = name;
             break;
@@ -188,7 +188,7 @@ std::optional<QString> _clean_ram_vendor(const std::optional<QString> &raw)
     if (!raw || raw->isEmpty())
         return std::nullopt;
     const QString trimmed = raw->trimmed();
-    const QString u = trimmed.toUpper();
+    const QString u = _upper(trimmed);
     for (const RamVendorHint &hint : _RAM_VENDOR_HINTS) {
         if (u.contains(QLatin1String(hint.contained)))
             return QString::fromLatin1(hint.maker);

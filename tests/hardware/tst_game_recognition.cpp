@@ -174,6 +174,9 @@ void TestGameRecognition::keys_data()
     // Case mapping is the locale-free Unicode one: a Turkish locale would turn I into dotless i.
     QTest::newRow("capital I, dotted capital I") << QString::fromUtf8("GTA IV İ") << "gtaivi"
                                                  << "GTAIV";
+    // A lone surrogate is no letter: the letter after it stays (Qt's own case mapping pairs them).
+    QTest::newRow("lone surrogate") << QString::fromUtf16(u"Apex\xD800S") << "apexs"
+                                    << "APEXS";
     QTest::newRow("empty") << ""
                            << ""
                            << "";
@@ -253,6 +256,7 @@ void TestGameRecognition::match_data()
                                  << "stardew-valley";
     QTest::newRow("share root") << "\\\\nas\\Apex\\r5apex.exe"
                                 << "";
+    QTest::newRow("lone surrogate in a folder name") << QString::fromUtf16(u"D:/Games/Apex\xD800S/launcher.exe") << "";
 }
 
 void TestGameRecognition::match()
