@@ -18,6 +18,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -159,6 +160,16 @@ inline constexpr std::array<const char *, 24> generic_folder_names{"program file
 
 inline constexpr double GAME_MATCH_CUTOFF = 0.72;
 
+// Folders where a game library or a user's files begin. Recognition never takes a clue from
+// them or from any folder above them.
+inline constexpr std::array<const char *, 14> library_root_names{
+    "common",       "steamapps",  "program files",  "program files (x86)",  "drive_c",
+    "steamlibrary", "epic games", "xboxgames",      "gog galaxy",           "origin games",
+    "ea games",     "riot games", "rockstar games", "ubisoft game launcher"};
+
+// When the file and its parent name no game: how many of the folders above are tried.
+inline constexpr int MAX_ANCESTOR_CLUES = 3;
+
 struct GameAlias {
     const char *key;
     const char *game_id;
@@ -178,6 +189,13 @@ struct PathParts {
     QString parent;
 };
 PathParts _split_path(const QString &path);
+// The folders of a path, nearest first (the parent first); drive and share prefixes excluded.
+QStringList _folders(const QString &path);
+// Whether folders[index] is a library root or a home folder.
+bool _is_library_root(const QStringList &folders, int index);
+// The folders above the parent that may name the game, nearest first: generic ones skipped, at most
+// MAX_ANCESTOR_CLUES, none from a library root upwards.
+QStringList _ancestor_clues(const QString &path);
 // The file name without its extension (".exe" stays ".exe").
 QString _base_name(const QString &file_name);
 

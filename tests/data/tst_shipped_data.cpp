@@ -362,12 +362,22 @@ void TestShippedData::raw_names_match_their_records()
             wrong
                 << QStringLiteral("CPU \"%1\" -> %2, expected %3").arg(row.value(0), c ? c->id : "none", row.value(1));
     }
+    // The install paths are counted as well: right and wrong recognitions apart, and the paths
+    // left unrecognised, so that a change of the recogniser shows what it gains and loses.
+    int right = 0, wrong_game = 0, missed = 0, stayed_unrecognised = 0;
     for (const QStringList &row : read_table("game_paths.tsv")) {
         const GameRecord *g = hardware_detect::match_game_from_path(row.value(0), *m_db);
-        if ((g ? g->id : QString()) != row.value(1))
-            wrong
-                << QStringLiteral("path \"%1\" -> %2, expected %3").arg(row.value(0), g ? g->id : "none", row.value(1));
+        const QString got = g ? g->id : QString();
+        if (got == row.value(1))
+            ++(got.isEmpty() ? stayed_unrecognised : right);
+        else
+            ++(got.isEmpty() ? missed : wrong_game);
+        if (got != row.value(1))
+            wrong << QStringLiteral("path \"%1\" -> %2, expected %3")
+                         .arg(row.value(0), got.isEmpty() ? "none" : got, row.value(1));
     }
+    qInfo("game paths: %d recognised right, %d recognised wrong, %d games missed, %d others left unrecognised", right,
+          wrong_game, missed, stayed_unrecognised);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 
