@@ -1,0 +1,31 @@
+#pragma once
+
+// The program's look: one application-wide style sheet over Qt's "Fusion" style, a dark page
+// with a warm yellow accent. Widgets take a role through the dynamic property `class` or, for the
+// header frame and the brand label, through their object name.
+
+#include <QString>
+
+class QApplication;
+class QWidget;
+
+namespace theme {
+
+// The 43 rules of the application's style sheet, in their order.
+extern const QString STYLE_SHEET;
+
+// "Fusion", then the sheet; installed once, before any window exists. Also maps the two faces
+// the sheet names ("Segoe UI", "Consolas") to the platform's sans-serif and monospace faces
+// where they are not installed, so the brand, clock and chips stay monospace everywhere.
+void apply(QApplication &app);
+
+// Gives `widget` its theme role; call once, before the widget is first shown.
+void set_class(QWidget *widget, const char *class_name);
+
+// The sheet leaves two states that Fusion then draws dark on dark: the indicator of a check box
+// and a disabled primary button. These give them a visible look of the same palette; applied to
+// the widgets themselves, so the sheet stays as it is.
+void style_check_box(QWidget *check_box);
+void style_primary_button_disabled(QWidget *button);
+
+} // namespace theme
