@@ -4,11 +4,15 @@
 //
 //   tessaro_harness --settings DIR [--accept-terms] [--no-ping] [--lang CODE] [--stall]
 //                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
-//                   [--tab N]
+//                   [--tab N] [--machine desktop]
+//
+// --machine desktop: detection reads a typical gaming desktop instead of this machine (whose
+// platform may offer nothing but the sample inventory).
 //
 // Prints "shown" on standard output when the main window is first shown.
 
 #include "loopback_service.h"
+#include "machine_inventory.h"
 #include "startup.h"
 #include "tessaro_app.h"
 
@@ -36,6 +40,7 @@ struct Options {
     std::string screenshot;
     int shot_delay_ms = 1500;
     int tab = -1;
+    std::string machine;
 };
 
 bool parse(int argc, char **argv, Options *o)
@@ -63,6 +68,8 @@ bool parse(int argc, char **argv, Options *o)
             o->shot_delay_ms = std::atoi(argv[++i]);
         else if (a == "--tab" && has_value)
             o->tab = std::atoi(argv[++i]);
+        else if (a == "--machine" && has_value && std::strcmp(argv[i + 1], "desktop") == 0)
+            o->machine = argv[++i];
         else
             return false;
     }
@@ -99,7 +106,10 @@ int main(int argc, char **argv)
         }
         if (options.stall)
             service->stall();
-        return service->context();
+        auto context = service->context();
+        if (options.machine == "desktop")
+            context->make_inventory_source = testapp::source_of(testapp::Machine::gaming_desktop());
+        return context;
     };
     const auto on_shown = [&options](TessaroApp &window) {
         std::printf("shown\n");
