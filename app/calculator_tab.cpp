@@ -27,6 +27,10 @@ const QString FEEDBACK_FOUND_STYLE = QStringLiteral("color: #63d67a; font-size: 
 const QString FEEDBACK_NOT_FOUND_STYLE = QStringLiteral("color: #ffb84d; font-size: 12px;");
 const QString BADGE_SEPARATOR = QStringLiteral("  |  ");
 const QString EM_DASH_SEPARATOR = QStringLiteral(" \u2014 ");
+// Fusion still paints a dot for an indicator shrunk to nothing; a drawable (transparent) indicator
+// is painted by the style sheet instead, so the chips show no mark at all and centre their text.
+const QString CHIP_STYLE =
+    QStringLiteral("QRadioButton { spacing: 0px; } QRadioButton::indicator { background: transparent; border: none; }");
 
 bool has_right_to_left(const QString &text)
 {
@@ -97,6 +101,8 @@ void CalculatorTab::_build_ui()
     cards->addWidget(cpu_card, 0, 1);
     cards->addWidget(ram_card, 0, 2);
     cards->addWidget(mb_card, 0, 3);
+    for (int column = 0; column < 4; ++column)
+        cards->setColumnStretch(column, 1);
     page->addLayout(cards);
 
     // Controls row.
@@ -178,6 +184,7 @@ void CalculatorTab::_fill_radio_group(GroupPanel *panel, const std::vector<std::
     group->setExclusive(true);
     for (const auto &[value, label] : options) {
         auto *button = new QRadioButton(label);
+        button->setStyleSheet(CHIP_STYLE);
         // Checked before the connection, so building calls nothing.
         button->setChecked(value == default_value);
         connect(button, &QRadioButton::toggled, this, [this, callback, value = value](bool checked) {
