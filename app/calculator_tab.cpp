@@ -42,6 +42,16 @@ bool has_right_to_left(const QString &text)
     return false;
 }
 
+// A Latin part (a reported name, a size) inside a right-to-left sentence: kept left to right as
+// one piece, so its figures, brackets and dashes stay where they are written.
+QString ltr_part(const QString &lang, const QString &text)
+{
+    static const QChar LRE{0x202A};
+    if (text.isEmpty() || !app_i18n::is_rtl(lang))
+        return text;
+    return LRE + text + ui_text::PDF;
+}
+
 } // namespace
 
 const QStringList CalculatorTab::RESOLUTIONS{QStringLiteral("720p"), QStringLiteral("1080p"), QStringLiteral("1440p"),
@@ -214,7 +224,7 @@ void CalculatorTab::_on_detection_done(const hardware_detect::HardwareInventory 
         detected_gpu_id = inventory.gpu_match->id;
         const hardware_detect::UpscalerSupport support = hardware_detect::get_supported_upscalers(inventory.gpu_match);
         gpu_card->set_value(show_data(t, inventory.gpu_match->name),
-                            t.show(_tr(QStringLiteral("detected_prefix")) + inventory.gpu_raw),
+                            t.show(_tr(QStringLiteral("detected_prefix")) + ltr_part(lang, inventory.gpu_raw)),
                             _format_upscaler_badges(support));
     } else {
         gpu_card->set_value(t(QStringLiteral("no_match")), show_data(t, inventory.gpu_raw));
@@ -224,7 +234,7 @@ void CalculatorTab::_on_detection_done(const hardware_detect::HardwareInventory 
     if (inventory.cpu_match) {
         detected_cpu_id = inventory.cpu_match->id;
         cpu_card->set_value(show_data(t, inventory.cpu_match->name),
-                            t.show(_tr(QStringLiteral("detected_prefix")) + inventory.cpu_raw));
+                            t.show(_tr(QStringLiteral("detected_prefix")) + ltr_part(lang, inventory.cpu_raw)));
     } else {
         cpu_card->set_value(t(QStringLiteral("no_match")), show_data(t, inventory.cpu_raw));
         cpu_card->_open_selector();
@@ -235,7 +245,7 @@ void CalculatorTab::_on_detection_done(const hardware_detect::HardwareInventory 
     const QString &bios = inventory.bios_version;
     QString bios_line;
     if (!bios.isEmpty() && bios != hardware_detect::UNKNOWN_TEXT)
-        bios_line = t.show(_tr(QStringLiteral("bios_prefix")) + bios);
+        bios_line = t.show(_tr(QStringLiteral("bios_prefix")) + ltr_part(lang, bios));
     mb_card->set_value(show_data(t, inventory.motherboard), bios_line);
 
     _recalculate();
@@ -253,11 +263,17 @@ void CalculatorTab::_on_detection_error(const QString &message)
 
 QString CalculatorTab::_format_upscaler_badges(const hardware_detect::UpscalerSupport &support) const
 {
-    const QStringList parts{
-        _tr(support.dlss ? QStringLiteral("up_dlss_yes") : QStringLiteral("up_dlss_no")),
-        _tr(QStringLiteral("up_fsr_yes")),
-        _tr(support.xess == QLatin1String("dp4a") ? QStringLiteral("up_xess_dp4a") : QStringLiteral("up_xess_native")),
+    // Each badge is a piece of its own, so that a right-to-left line keeps the three in order.
+    QStringList parts{
+        t(support.dlss ? QStringLiteral("up_dlss_yes") : QStringLiteral("up_dlss_no")),
+        t(QStringLiteral("up_fsr_yes")),
+        t(support.xess == QLatin1String("dp4a") ? QStringLiteral("up_xess_dp4a") : QStringLiteral("up_xess_native")),
     };
+    // A right-to-left line breaks only between badges: Qt mis-places a broken right-to-left
+    // badge and cuts its first letters.
+    if (app_i18n::is_rtl(lang))
+        for (QString &part : parts)
+            part.replace(QLatin1Char(' '), QChar(QChar::Nbsp));
     return t.show(parts.join(BADGE_SEPARATOR));
 }
 
@@ -285,8 +301,20 @@ QString CalculatorTab::_build_ram_summary(const hardware_detect::HardwareInvento
         vendor_part = EM_DASH_SEPARATOR + vendors.front();
     else if (vendors.size() > 1)
         vendor_part = EM_DASH_SEPARATOR + _tr(QStringLiteral("ram_mixed_vendor"));
-    return QStringLiteral("%1%2 (%3 GB %4)")
-        .arg(size_part, vendor_part, QString::number(total), _tr(QStringLiteral("ram_total_label")));
+    const QString total_label = _tr(QStringLiteral("ram_total_label"));
+    if (app_i18n::is_rtl(lang)) {
+        // The same parts for a right-to-left sentence: the sizes and a maker's name as one Latin
+        // piece at its start, the total kept in one piece, marks so that the brackets stay with
+        // the total.
+        static const QChar RLM{0x200F};
+        const bool one_vendor = vendors.size() == 1;
+        QString text = RLM + ltr_part(lang, size_part + (one_vendor ? EM_DASH_SEPARATOR + vendors.front() : QString()));
+        if (vendors.size() > 1)
+            text += RLM + EM_DASH_SEPARATOR + _tr(QStringLiteral("ram_mixed_vendor"));
+        return text + RLM + QStringLiteral(" (") + ltr_part(lang, QStringLiteral("%1\u00a0GB").arg(total)) +
+               QLatin1Char(' ') + total_label + QLatin1Char(')');
+    }
+    return QStringLiteral("%1%2 (%3 GB %4)").arg(size_part, vendor_part, QString::number(total), total_label);
 }
 
 void CalculatorTab::_on_gpu_changed(const QString &gpu_id)
@@ -393,7 +421,7 @@ void CalculatorTab::_browse_for_game()
     const calculator::GameRecord *game = hardware_detect::match_game_from_path(path);
     if (game) {
         _highlighted_game_id = game->id;
-        picker_feedback->setText(t.show(_tr(QStringLiteral("picker_found_prefix")) + game->name));
+        picker_feedback->setText(t.show(_tr(QStringLiteral("picker_found_prefix")) + ltr_part(lang, game->name)));
         picker_feedback->setStyleSheet(FEEDBACK_FOUND_STYLE);
         // A changed text refreshes the table through the search box; an unchanged one would not,
         // and the newly remembered game would go unmarked.
