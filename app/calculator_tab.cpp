@@ -389,6 +389,11 @@ void CalculatorTab::_refresh_table_filter()
 void CalculatorTab::_populate_table(const std::vector<const calculator::EstimateRow *> &rows)
 {
     static const QBrush white(Qt::white);
+    // Fitting the columns to their contents at every cell would measure the whole column again
+    // for each of the 460 cells: they are fitted once, after the fill.
+    QHeaderView *header = table->horizontalHeader();
+    for (int column = 1; column < 4; ++column)
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
     table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const calculator::EstimateRow &row = *rows[size_t(r)];
@@ -410,6 +415,8 @@ void CalculatorTab::_populate_table(const std::vector<const calculator::Estimate
         tier->setBackground(QColor(QLatin1String(row.tier->color)));
         table->setItem(r, 3, tier);
     }
+    for (int column = 1; column < 4; ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
 void CalculatorTab::_browse_for_game()

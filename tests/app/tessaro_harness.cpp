@@ -4,10 +4,11 @@
 //
 //   tessaro_harness --settings DIR [--accept-terms] [--no-ping] [--lang CODE] [--stall]
 //                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
-//                   [--tab N] [--machine desktop]
+//                   [--tab N] [--machine desktop|desktop-igpu]
 //
 // --machine desktop: detection reads a typical gaming desktop instead of this machine (whose
-// platform may offer nothing but the sample inventory).
+// platform may offer nothing but the sample inventory); desktop-igpu: the same desktop whose
+// processor graphics is listed first, which matches no GPU record.
 //
 // Prints "shown" on standard output when the main window is first shown.
 
@@ -68,7 +69,8 @@ bool parse(int argc, char **argv, Options *o)
             o->shot_delay_ms = std::atoi(argv[++i]);
         else if (a == "--tab" && has_value)
             o->tab = std::atoi(argv[++i]);
-        else if (a == "--machine" && has_value && std::strcmp(argv[i + 1], "desktop") == 0)
+        else if (a == "--machine" && has_value &&
+                 (std::strcmp(argv[i + 1], "desktop") == 0 || std::strcmp(argv[i + 1], "desktop-igpu") == 0))
             o->machine = argv[++i];
         else
             return false;
@@ -107,8 +109,12 @@ int main(int argc, char **argv)
         if (options.stall)
             service->stall();
         auto context = service->context();
-        if (options.machine == "desktop")
-            context->make_inventory_source = testapp::source_of(testapp::Machine::gaming_desktop());
+        if (!options.machine.empty()) {
+            testapp::Machine machine = testapp::Machine::gaming_desktop();
+            if (options.machine == "desktop-igpu")
+                machine.adapters.insert(machine.adapters.begin(), "AMD Radeon(TM) Graphics");
+            context->make_inventory_source = testapp::source_of(machine);
+        }
         return context;
     };
     const auto on_shown = [&options](TessaroApp &window) {
