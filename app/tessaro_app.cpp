@@ -1,6 +1,7 @@
 #include "tessaro_app.h"
 
 #include "app_i18n.h"
+#include "calculator_tab.h"
 #include "connectivity_check_thread.h"
 #include "install_id.h"
 #include "resources.h"
@@ -153,6 +154,8 @@ void TessaroApp::_build_tabs()
     const ui_text::Texts t(lang);
     auto *widget = new QTabWidget;
     // Pages are added here as they are built: calculator, about, contact, settings, updates.
+    calculator_tab = new CalculatorTab(lang, _context);
+    widget->addTab(calculator_tab, t(QStringLiteral("tab_calculator")));
     if (_context->extra_page)
         widget->addTab(_context->extra_page(lang, _context), QStringLiteral("Test"));
     root->addWidget(widget);
