@@ -4,7 +4,10 @@
 //
 //   tessaro_harness --settings DIR [--accept-terms] [--no-ping] [--lang CODE] [--stall]
 //                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
-//                   [--tab N]
+//                   [--tab N] [--latest VERSION] [--download-url URL]
+//
+// --latest makes the service name that version (newer ones show the Updates page's download
+// link); --download-url adds the address the answer offers for it.
 //
 // Prints "shown" on standard output when the main window is first shown.
 
@@ -13,6 +16,8 @@
 #include "tessaro_app.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
@@ -36,6 +41,8 @@ struct Options {
     std::string screenshot;
     int shot_delay_ms = 1500;
     int tab = -1;
+    std::string latest;
+    std::string download_url;
 };
 
 bool parse(int argc, char **argv, Options *o)
@@ -63,6 +70,10 @@ bool parse(int argc, char **argv, Options *o)
             o->shot_delay_ms = std::atoi(argv[++i]);
         else if (a == "--tab" && has_value)
             o->tab = std::atoi(argv[++i]);
+        else if (a == "--latest" && has_value)
+            o->latest = argv[++i];
+        else if (a == "--download-url" && has_value)
+            o->download_url = argv[++i];
         else
             return false;
     }
@@ -96,6 +107,13 @@ int main(int argc, char **argv)
         if (!service->ok()) {
             std::fprintf(stderr, "no loopback service: %s\n", qPrintable(service->error()));
             std::exit(3);
+        }
+        if (!options.latest.empty()) {
+            QJsonObject answer{{QStringLiteral("latest_version"), QString::fromStdString(options.latest)}};
+            if (!options.download_url.empty())
+                answer.insert(QStringLiteral("download_url"), QString::fromStdString(options.download_url));
+            service->server().answer("GET", testapp::LoopbackService::VERSION_PATH,
+                                     testnet::Answer::json(200, QJsonDocument(answer).toJson(QJsonDocument::Compact)));
         }
         if (options.stall)
             service->stall();
