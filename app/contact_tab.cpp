@@ -85,9 +85,10 @@ void ContactTab::_on_sent(bool ok, const std::optional<QString> &error)
         message_input->clear();
         return;
     }
-    // The service's verdicts are fixed Turkish texts, shown as they are in every language.
+    // The service's verdicts are fixed Turkish texts, shown as they are in every language: left
+    // to right, as Turkish reads, also beside Arabic texts.
     if (error && !error->isEmpty())
-        _show_feedback(t.show(*error), false);
+        _show_feedback(*error, false);
     else
         _show_feedback(t(QStringLiteral("contact_error_generic")), false);
 }
