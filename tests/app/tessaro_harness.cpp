@@ -5,6 +5,7 @@
 //   tessaro_harness --settings DIR [--accept-terms] [--no-ping] [--lang CODE] [--stall]
 //                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
 //                   [--tab N] [--slow-worker MS] [--closed-service] [--machine desktop|desktop-igpu]
+//                   [--latest VERSION] [--download-url URL]
 //
 // --closed-service points the window at a loopback port where nothing listens, without a
 // server or a certificate authority in this process (a lighter start, for the benchmark).
@@ -12,6 +13,8 @@
 // --machine desktop: detection reads a typical gaming desktop instead of this machine (whose
 // platform may offer nothing but the sample inventory); desktop-igpu: the same desktop whose
 // processor graphics is listed first, which matches no GPU record.
+// --latest makes the service name that version (newer ones show the Updates page's download
+// link); --download-url adds the address the answer offers for it.
 //
 // Prints "shown" on standard output when the main window is first shown.
 
@@ -22,6 +25,8 @@
 #include "tessaro_app.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
@@ -48,6 +53,8 @@ struct Options {
     int slow_worker_ms = 0;
     bool closed_service = false;
     std::string machine;
+    std::string latest;
+    std::string download_url;
 };
 
 bool parse(int argc, char **argv, Options *o)
@@ -82,6 +89,10 @@ bool parse(int argc, char **argv, Options *o)
         else if (a == "--machine" && has_value &&
                  (std::strcmp(argv[i + 1], "desktop") == 0 || std::strcmp(argv[i + 1], "desktop-igpu") == 0))
             o->machine = argv[++i];
+        else if (a == "--latest" && has_value)
+            o->latest = argv[++i];
+        else if (a == "--download-url" && has_value)
+            o->download_url = argv[++i];
         else
             return false;
     }
@@ -137,6 +148,13 @@ int main(int argc, char **argv)
             if (options.machine == "desktop-igpu")
                 machine.adapters.insert(machine.adapters.begin(), "AMD Radeon(TM) Graphics");
             context->make_inventory_source = testapp::source_of(machine);
+        }
+        if (service && !options.latest.empty()) {
+            QJsonObject answer{{QStringLiteral("latest_version"), QString::fromStdString(options.latest)}};
+            if (!options.download_url.empty())
+                answer.insert(QStringLiteral("download_url"), QString::fromStdString(options.download_url));
+            service->server().answer("GET", testapp::LoopbackService::VERSION_PATH,
+                                     testnet::Answer::json(200, QJsonDocument(answer).toJson(QJsonDocument::Compact)));
         }
         return context;
     };
