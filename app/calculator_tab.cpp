@@ -211,8 +211,8 @@ void CalculatorTab::_start_detection()
     auto *worker = new DetectionThread(_context->make_inventory_source, calculator::installed());
     detection_thread = worker;
     // Queued, with the page as context: a result for a page that is gone is dropped.
-    connect(worker, &DetectionThread::finished_ok, this, &CalculatorTab::_on_detection_done, Qt::QueuedConnection);
-    connect(worker, &DetectionThread::finished_error, this, &CalculatorTab::_on_detection_error, Qt::QueuedConnection);
+    OneShotWorker::deliver(worker, &DetectionThread::finished_ok, this, &CalculatorTab::_on_detection_done);
+    OneShotWorker::deliver(worker, &DetectionThread::finished_error, this, &CalculatorTab::_on_detection_error);
     OneShotWorker::launch(worker);
 }
 

@@ -68,7 +68,7 @@ void ContactTab::_send()
     send_btn->setText(t(QStringLiteral("contact_sending")));
 
     auto *worker = new ContactSendThread(_context->service, name, email, message);
-    connect(worker, &ContactSendThread::finished_result, this, &ContactTab::_on_sent, Qt::QueuedConnection);
+    OneShotWorker::deliver(worker, &ContactSendThread::finished_result, this, &ContactTab::_on_sent);
     _worker = worker;
     OneShotWorker::launch(worker);
 }

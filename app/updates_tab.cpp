@@ -53,7 +53,7 @@ void UpdatesTab::check_now()
     check_btn->setEnabled(false);
 
     auto *worker = new UpdateCheckThread(_context->service);
-    connect(worker, &UpdateCheckThread::result_ready, this, &UpdatesTab::_on_result, Qt::QueuedConnection);
+    OneShotWorker::deliver(worker, &UpdateCheckThread::result_ready, this, &UpdatesTab::_on_result);
     _worker = worker;
     OneShotWorker::launch(worker);
 }
