@@ -25,6 +25,8 @@ QNetworkRequest make_request(const QUrl &url, const Options &options, bool follo
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Naming an encoding keeps Qt from asking for gzip and inflating the answer by itself.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     // The default configuration carries the system's roots (loaded on demand on Windows); only
     // a caller that names its own roots replaces them.
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();

@@ -2,7 +2,9 @@
 
 // A small blocking HTTPS client for the online services, on Qt Network. Each call creates its own
 // QNetworkAccessManager on the calling thread and waits on a local event loop, so it belongs on a
-// worker thread (or a short-lived thread of its own). Certificates are always verified.
+// worker thread (or a short-lived thread of its own). Certificates are always verified, and every
+// request asks for the body as it is (Accept-Encoding: identity): left to itself, Qt asks for gzip
+// and inflates each received piece in full before the size bound below can apply.
 
 #include <QByteArray>
 #include <QList>

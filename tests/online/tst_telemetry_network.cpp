@@ -326,6 +326,12 @@ void TestTelemetryNetwork::update_check_data()
         << padded_json(small, 1024 * 1024, true) << UpdateCheckResult{true, QStringLiteral("1.0.1"), page};
     QTest::newRow("oversized, declared length") << padded_json(small, 1024 * 1024 + 1, false) << nothing;
     QTest::newRow("oversized, no length") << padded_json(small, 3 * 1024 * 1024, true) << nothing;
+
+    // Asked for the body as it is, a compressed answer is taken as it comes: bytes that are
+    // not JSON, never inflated.
+    Answer compressed = Answer::json(200, testnet::gzip(R"({"latest_version":"1.0.1"})"));
+    compressed.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    QTest::newRow("gzip answer is not inflated") << compressed << nothing;
 }
 
 void TestTelemetryNetwork::update_check()
@@ -341,12 +347,13 @@ void TestTelemetryNetwork::update_check()
 
     const UpdateCheckResult got = _check_for_update(service(main, main));
     QVERIFY2(got == expected, qPrintable(describe(got) + QStringLiteral(" != ") + describe(expected)));
-    // Exactly one GET of the endpoint, no query, no body.
+    // Exactly one GET of the endpoint, no query, no body, asking for an uncompressed answer.
     const QList<testnet::Request> seen = main.server->requests();
     QVERIFY(!seen.isEmpty());
     QCOMPARE(seen[0].method, QByteArray("GET"));
     QCOMPARE(seen[0].target, kVersionPath);
     QCOMPARE(seen[0].body, QByteArray());
+    QCOMPARE(seen[0].header("Accept-Encoding"), QByteArray("identity"));
 }
 
 void TestTelemetryNetwork::update_check_failures_data()
@@ -569,6 +576,9 @@ void TestTelemetryNetwork::contact_data()
     QTest::newRow("204 without body") << json(204, "") << offline;
     QTest::newRow("redirect not followed") << Answer::redirect(302, "/api/contact-moved") << offline;
     QTest::newRow("oversized") << padded_json(R"({"ok":true})", 1024 * 1024 + 1, true) << offline;
+    Answer compressed = Answer::json(200, testnet::gzip(R"({"ok":true})"));
+    compressed.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    QTest::newRow("gzip answer is not inflated") << compressed << offline;
 }
 
 void TestTelemetryNetwork::contact()
@@ -617,6 +627,7 @@ void TestTelemetryNetwork::contact_body_and_headers()
     QCOMPARE(seen[0].method, QByteArray("POST"));
     QCOMPARE(seen[0].target, kContactPath);
     QCOMPARE(seen[0].header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(seen[0].header("Accept-Encoding"), QByteArray("identity"));
     QCOMPARE(seen[0].body, QByteArray(u8"{\"name\":\"Ayşe Yılmaz\",\"email\":\"ayse@example.test\","
                                       u8"\"message\":\"Satır 1\\r\\n\\tSatır \\\"2\\\" \\\\ \\u0001 😀\","
                                       u8"\"lang\":\"tr\",\"website\":\"\"}"));
