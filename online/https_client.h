@@ -7,6 +7,7 @@
 // and inflates each received piece in full before the size bound below can apply.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QSslCertificate>
 #include <QUrl>
@@ -23,16 +24,20 @@ struct Options {
     int timeout_ms = 4000;
     // Trusted roots; absent means the system's.
     std::optional<QList<QSslCertificate>> trusted_roots;
+    // The caller has its response back by then, whatever the server does. The limit above
+    // restarts with every piece of data, so alone it lets a server that keeps sending hold the
+    // caller for as long as it likes.
+    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
 };
 
 enum class Body {
-    Discard, // the body is drained and dropped; only the status counts
-    Read,    // the body is read into memory, up to MAX_BODY_BYTES
+    Ignore, // the answer counts once its status line and headers are in; the body is not read
+    Read,   // the body is read into memory, up to MAX_BODY_BYTES
 };
 
 struct Response {
-    // True when an HTTP answer arrived in full: a status line and headers and, when the body is
-    // read, all of the body within the bound. False for every failure on the way.
+    // True when an HTTP answer arrived: a status line and headers and, when the body is read,
+    // all of the body within the bound. False for every failure on the way.
     bool answered = false;
     int status = 0;
     QByteArray body;
