@@ -62,6 +62,14 @@ Answer padded_json(const QByteArray &json, qsizetype size, bool no_length)
     return a;
 }
 
+// A JSON answer compressed with gzip, as a server that compresses its answers sends it.
+Answer gzipped_json(const QByteArray &json)
+{
+    Answer a = Answer::json(200, testnet::gzip(json));
+    a.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    return a;
+}
+
 // Servers that keep a client waiting, each pause well under every time limit. A status 200 whose
 // body comes a byte at a time, ten seconds in all ...
 Answer trickled_body(const Answer &base)
@@ -79,7 +87,7 @@ Answer stalled_after_head(const Answer &base)
     a.stall_after_head = true;
     return a;
 }
-// ... one whose status line and headers themselves take fifteen seconds ...
+// ... one whose status line and headers themselves take over ten seconds ...
 Answer trickled_head(const Answer &base)
 {
     Answer a = base;
@@ -428,9 +436,7 @@ void TestTelemetryNetwork::update_check_data()
 
     // Asked for the body as it is, a compressed answer is taken as it comes: bytes that are
     // not JSON, never inflated.
-    Answer compressed = Answer::json(200, testnet::gzip(R"({"latest_version":"1.0.1"})"));
-    compressed.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
-    QTest::newRow("gzip answer is not inflated") << compressed << nothing;
+    QTest::newRow("gzip answer is not inflated") << gzipped_json(R"({"latest_version":"1.0.1"})") << nothing;
 }
 
 void TestTelemetryNetwork::update_check()
@@ -710,9 +716,7 @@ void TestTelemetryNetwork::contact_data()
     QTest::newRow("204 without body") << json(204, "") << offline;
     QTest::newRow("redirect not followed") << Answer::redirect(302, "/api/contact-moved") << offline;
     QTest::newRow("oversized") << padded_json(R"({"ok":true})", 1024 * 1024 + 1, true) << offline;
-    Answer compressed = Answer::json(200, testnet::gzip(R"({"ok":true})"));
-    compressed.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
-    QTest::newRow("gzip answer is not inflated") << compressed << offline;
+    QTest::newRow("gzip answer is not inflated") << gzipped_json(R"({"ok":true})") << offline;
 }
 
 void TestTelemetryNetwork::contact()
