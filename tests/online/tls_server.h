@@ -27,6 +27,9 @@ struct Answer {
     bool no_length = false;                       // no Content-Length: the body ends at close
     int trickle_pieces = 0;                       // send the body in this many pieces ...
     int trickle_pause_ms = 0;                     // ... with this pause before each one
+    int head_pieces = 0;                          // the same for the status line and the
+    int head_pause_ms = 0;                        // headers
+    bool stall_after_head = false;                // headers, then neither body nor close
 
     static Answer json(int status, const QByteArray &body)
     {
@@ -102,6 +105,9 @@ private:
     int connections_ = 0;
     int handshake_delay_ms_ = 0;
 };
+
+// `data` in the gzip format, as a server that compresses its answers sends it.
+QByteArray gzip(const QByteArray &data);
 
 // A port on 127.0.0.1 where nothing listens.
 quint16 closed_port();
