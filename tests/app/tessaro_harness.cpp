@@ -4,15 +4,29 @@
 //
 //   tessaro_harness --settings DIR [--accept-terms] [--no-ping] [--lang CODE] [--stall]
 //                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
-//                   [--tab N]
+//                   [--tab N] [--slow-worker MS] [--closed-service] [--machine desktop|desktop-igpu]
+//                   [--latest VERSION] [--download-url URL]
+//
+// --closed-service points the window at a loopback port where nothing listens, without a
+// server or a certificate authority in this process (a lighter start, for the benchmark).
+// --slow-worker MS adds a page whose worker is busy for MS milliseconds.
+// --machine desktop: detection reads a typical gaming desktop instead of this machine (whose
+// platform may offer nothing but the sample inventory); desktop-igpu: the same desktop whose
+// processor graphics is listed first, which matches no GPU record.
+// --latest makes the service name that version (newer ones show the Updates page's download
+// link); --download-url adds the address the answer offers for it.
 //
 // Prints "shown" on standard output when the main window is first shown.
 
+#include "fixture_page.h"
 #include "loopback_service.h"
+#include "machine_inventory.h"
 #include "startup.h"
 #include "tessaro_app.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
@@ -36,6 +50,11 @@ struct Options {
     std::string screenshot;
     int shot_delay_ms = 1500;
     int tab = -1;
+    int slow_worker_ms = 0;
+    bool closed_service = false;
+    std::string machine;
+    std::string latest;
+    std::string download_url;
 };
 
 bool parse(int argc, char **argv, Options *o)
@@ -63,6 +82,17 @@ bool parse(int argc, char **argv, Options *o)
             o->shot_delay_ms = std::atoi(argv[++i]);
         else if (a == "--tab" && has_value)
             o->tab = std::atoi(argv[++i]);
+        else if (a == "--closed-service")
+            o->closed_service = true;
+        else if (a == "--slow-worker" && has_value)
+            o->slow_worker_ms = std::atoi(argv[++i]);
+        else if (a == "--machine" && has_value &&
+                 (std::strcmp(argv[i + 1], "desktop") == 0 || std::strcmp(argv[i + 1], "desktop-igpu") == 0))
+            o->machine = argv[++i];
+        else if (a == "--latest" && has_value)
+            o->latest = argv[++i];
+        else if (a == "--download-url" && has_value)
+            o->download_url = argv[++i];
         else
             return false;
     }
@@ -92,14 +122,41 @@ int main(int argc, char **argv)
     }
 
     const auto make_context = [&options]() -> AppContextPtr {
-        service = std::make_unique<testapp::LoopbackService>();
-        if (!service->ok()) {
-            std::fprintf(stderr, "no loopback service: %s\n", qPrintable(service->error()));
-            std::exit(3);
+        std::shared_ptr<AppContext> context;
+        if (options.closed_service) {
+            context = std::make_shared<AppContext>();
+            const QString closed = QStringLiteral("https://127.0.0.1:%1").arg(testnet::closed_port());
+            context->service = telemetry::_Service::at(closed, closed + QStringLiteral("/"), {});
+        } else {
+            service = std::make_unique<testapp::LoopbackService>();
+            if (!service->ok()) {
+                std::fprintf(stderr, "no loopback service: %s\n", qPrintable(service->error()));
+                std::exit(3);
+            }
+            if (options.stall)
+                service->stall();
+            context = service->context();
         }
-        if (options.stall)
-            service->stall();
-        return service->context();
+        if (options.slow_worker_ms > 0) {
+            const int ms = options.slow_worker_ms;
+            context->extra_page = [ms](const QString &, const AppContextPtr &c) -> QWidget * {
+                return new testapp::FixturePage(c, ms);
+            };
+        }
+        if (!options.machine.empty()) {
+            testapp::Machine machine = testapp::Machine::gaming_desktop();
+            if (options.machine == "desktop-igpu")
+                machine.adapters.insert(machine.adapters.begin(), "AMD Radeon(TM) Graphics");
+            context->make_inventory_source = testapp::source_of(machine);
+        }
+        if (service && !options.latest.empty()) {
+            QJsonObject answer{{QStringLiteral("latest_version"), QString::fromStdString(options.latest)}};
+            if (!options.download_url.empty())
+                answer.insert(QStringLiteral("download_url"), QString::fromStdString(options.download_url));
+            service->server().answer("GET", testapp::LoopbackService::VERSION_PATH,
+                                     testnet::Answer::json(200, QJsonDocument(answer).toJson(QJsonDocument::Compact)));
+        }
+        return context;
     };
     const auto on_shown = [&options](TessaroApp &window) {
         std::printf("shown\n");
@@ -112,6 +169,10 @@ int main(int argc, char **argv)
             QTimer::singleShot(options.close_after_ms, &window, [&window] { window.close(); });
         if (!options.screenshot.empty())
             QTimer::singleShot(options.shot_delay_ms, &window, [&window, &options] {
+                // The picture shows the status dot in its lit phase.
+                window._blink_timer->stop();
+                window._blink_visible = false;
+                window._toggle_blink();
                 window.grab().save(QString::fromStdString(options.screenshot));
                 window.close();
             });

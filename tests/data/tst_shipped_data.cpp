@@ -86,6 +86,9 @@ const QList<QStringList> kGpuChains{
     {"radeon-780m", "iris-xe", "uhd-770", "uhd-630", "uhd-620"},
     {"uhd-770", "uhd-750", "uhd-730", "uhd-630", "uhd-620"},
     {"radeon-vega-11", "radeon-vega-10", "radeon-vega-3"},
+    {"rtx-3050", "rtx-3050-6gb", "gtx-1650"},
+    {"rx-6700-xt", "rx-6750-gre", "rx-6700"},
+    {"rx-7600", "rx-7700s", "rx-7600s"},
 };
 
 const QList<QStringList> kCpuChains{
@@ -119,6 +122,16 @@ const QList<QStringList> kCpuChains{
     {"core-ultra-9-185h", "core-ultra-7-155h", "core-ultra-5-125h", "core-ultra-7-155u", "core-ultra-5-125u"},
     {"ryzen-7-7700x", "ryzen-7-7840hs"},
     {"i7-13700k", "i7-13700h"},
+    {"ryzen-7-7800x3d", "ryzen-5-7600x3d", "ryzen-7-7700x"},
+    {"ryzen-5-9600x", "ryzen-5-9600", "ryzen-5-7600x"},
+    {"ryzen-5-7600", "ryzen-5-7500f"},
+    {"ryzen-5-8600g", "ryzen-5-8400f", "ryzen-5-8500g"},
+    {"ryzen-7-5700x", "ryzen-7-5700", "ryzen-5-5600g"},
+    {"ryzen-5-5600gt", "ryzen-5-5600g"},
+    {"ryzen-5-3600", "ryzen-5-3500x", "ryzen-5-3500"},
+    {"i7-14700k", "i7-14700", "i5-14600k", "i5-14500", "i5-14400"},
+    {"i7-13700k", "i7-13700", "i5-13600k", "i5-13500", "i5-13400"},
+    {"i7-9700k", "i7-9700", "i5-9600k"},
 };
 
 // Reads a tab-separated table of this folder: a header line, then one row per line.
@@ -152,6 +165,7 @@ private slots:
     void ids_unique_and_reference_records();
     void every_alias_id_present();
     void game_fields_in_range();
+    void engine_locks_hold();
     void gpu_vendors_exact();
     void hardware_keys_present_and_distinct();
     void game_keys_recognisable();
@@ -222,11 +236,50 @@ void TestShippedData::game_fields_in_range()
         QVERIFY2(g.gpu_weight + g.cpu_weight >= 0.2 && g.gpu_weight + g.cpu_weight <= 1.0 + 1e-9, what);
         QVERIFY2(g.min_ram >= 1 && g.min_ram <= 32, what);
         QVERIFY2(g.rec_ram >= g.min_ram && g.rec_ram <= 64, what);
+        // A lock below base_fps would change the game's figure at the reference point.
+        if (g.fps_cap)
+            QVERIFY2(*g.fps_cap >= g.base_fps && *g.fps_cap <= 1000, what);
     }
     for (const GpuRecord &g : m_db->gpus)
         QVERIFY2(g.score > 0 && g.score <= 300, qPrintable(g.id));
     for (const CpuRecord &c : m_db->cpus)
         QVERIFY2(c.score > 0 && c.score <= 200, qPrintable(c.id));
+}
+
+void TestShippedData::engine_locks_hold()
+{
+    // The games whose engine locks the frame rate as shipped (data/README.md gives the sources).
+    const QHash<QString, int> locks{{"elden-ring", 60},   {"sekiro", 60},     {"dark-souls-3", 60},
+                                    {"tekken-8", 60},     {"mk1", 60},        {"stardew-valley", 60},
+                                    {"titanfall-2", 144}, {"overwatch2", 600}};
+    QHash<QString, int> found;
+    for (const GameRecord &g : m_db->games) {
+        if (g.fps_cap)
+            found.insert(g.id, *g.fps_cap);
+    }
+    QCOMPARE(found, locks);
+
+    // The machine of the report (RTX 4090, Ryzen 7 7800X3D, 1080p "low"): no locked game passes
+    // its lock. The fastest the selectors offer: every locked game sits on its lock, in its tier.
+    double top_gpu = 0, top_cpu = 0;
+    for (const GpuRecord &g : m_db->gpus)
+        top_gpu = std::max(top_gpu, g.score);
+    for (const CpuRecord &c : m_db->cpus)
+        top_cpu = std::max(top_cpu, c.score);
+    const auto reported = calculate_all_games(*m_db, m_db->gpu_by_id.value("rtx-4090")->score,
+                                              m_db->cpu_by_id.value("ryzen-7-7800x3d")->score, "1080p", "low", 32);
+    const auto fastest = calculate_all_games(*m_db, top_gpu, top_cpu, "720p", "low", 64, "performance");
+    QVERIFY(reported && fastest);
+    for (const EstimateRow &row : *reported) {
+        if (locks.contains(row.id))
+            QVERIFY2(row.fps <= locks.value(row.id), qPrintable(row.id));
+    }
+    for (const EstimateRow &row : *fastest) {
+        if (!locks.contains(row.id))
+            continue;
+        QCOMPARE(row.fps, locks.value(row.id));
+        QCOMPARE(row.tier, &get_tier(locks.value(row.id)));
+    }
 }
 
 void TestShippedData::gpu_vendors_exact()
@@ -362,12 +415,22 @@ void TestShippedData::raw_names_match_their_records()
             wrong
                 << QStringLiteral("CPU \"%1\" -> %2, expected %3").arg(row.value(0), c ? c->id : "none", row.value(1));
     }
+    // The install paths are counted as well: right and wrong recognitions apart, and the paths
+    // left unrecognised, so that a change of the recogniser shows what it gains and loses.
+    int right = 0, wrong_game = 0, missed = 0, stayed_unrecognised = 0;
     for (const QStringList &row : read_table("game_paths.tsv")) {
         const GameRecord *g = hardware_detect::match_game_from_path(row.value(0), *m_db);
-        if ((g ? g->id : QString()) != row.value(1))
-            wrong
-                << QStringLiteral("path \"%1\" -> %2, expected %3").arg(row.value(0), g ? g->id : "none", row.value(1));
+        const QString got = g ? g->id : QString();
+        if (got == row.value(1))
+            ++(got.isEmpty() ? stayed_unrecognised : right);
+        else
+            ++(got.isEmpty() ? missed : wrong_game);
+        if (got != row.value(1))
+            wrong << QStringLiteral("path \"%1\" -> %2, expected %3")
+                         .arg(row.value(0), got.isEmpty() ? "none" : got, row.value(1));
     }
+    qInfo("game paths: %d recognised right, %d recognised wrong, %d games missed, %d others left unrecognised", right,
+          wrong_game, missed, stayed_unrecognised);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 

@@ -8,6 +8,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtEndian>
+
+#include <functional>
 
 namespace testnet {
 
@@ -99,29 +102,39 @@ private:
         for (const auto &h : answer.headers)
             head += h.first + ": " + h.second + "\r\n";
         head += "\r\n";
-        socket_->write(head);
-        if (request.method != "HEAD" && answer.generated_bytes > 0) {
-            send_generated(answer);
-            return;
-        }
         const QByteArray body = request.method == "HEAD" ? QByteArray() : answer.body;
-        if (answer.stop_after_bytes >= 0) {
-            socket_->write(body.left(int(answer.stop_after_bytes)));
+        send(head, answer.head_pieces, answer.head_pause_ms, [this, request, body, answer] {
+            if (answer.stall_after_head)
+                return;
+            if (request.method != "HEAD" && answer.generated_bytes > 0) {
+                send_generated(answer);
+                return;
+            }
+            if (answer.stop_after_bytes >= 0) {
+                socket_->write(body.left(int(answer.stop_after_bytes)));
+                return;
+            }
+            send(body, answer.trickle_pieces, answer.trickle_pause_ms, [s = socket_] { s->disconnectFromHost(); });
+        });
+    }
+
+    // Writes `data` at once or, with pieces, in that many pieces with a pause before each; then
+    // goes on with `then`.
+    void send(const QByteArray &data, int pieces, int pause_ms, const std::function<void()> &then)
+    {
+        if (pieces <= 0) {
+            socket_->write(data);
+            then();
             return;
         }
-        if (answer.trickle_pieces <= 0) {
-            socket_->write(body);
-            socket_->disconnectFromHost();
-            return;
-        }
-        const int piece = int((body.size() + answer.trickle_pieces - 1) / answer.trickle_pieces);
-        for (int i = 0; i < answer.trickle_pieces; ++i) {
-            const QByteArray part = body.mid(i * piece, piece);
-            const bool last = i + 1 == answer.trickle_pieces;
-            QTimer::singleShot((i + 1) * answer.trickle_pause_ms, socket_, [s = socket_, part, last] {
+        const int piece = int((data.size() + pieces - 1) / pieces);
+        for (int i = 0; i < pieces; ++i) {
+            const QByteArray part = data.mid(i * piece, piece);
+            const bool last = i + 1 == pieces;
+            QTimer::singleShot((i + 1) * pause_ms, socket_, [s = socket_, part, last, then] {
                 s->write(part);
                 if (last)
-                    s->disconnectFromHost();
+                    then();
             });
         }
     }
@@ -290,6 +303,27 @@ void TlsServer::count_connection()
 {
     QMutexLocker lock(&mutex_);
     ++connections_;
+}
+
+QByteArray gzip(const QByteArray &data)
+{
+    // qCompress gives a 4-byte length and a zlib stream: a 2-byte header, the deflate data and
+    // a 4-byte checksum. gzip wraps the same deflate data in its own header and trailer.
+    const QByteArray zlib = qCompress(data, 9);
+    quint32 crc = 0xffffffffu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\xff", 10);
+    out += zlib.mid(4 + 2, zlib.size() - 4 - 2 - 4);
+    char trailer[8];
+    qToLittleEndian<quint32>(crc, trailer);
+    qToLittleEndian<quint32>(quint32(data.size()), trailer + 4);
+    out += QByteArray(trailer, 8);
+    return out;
 }
 
 quint16 closed_port()
