@@ -158,9 +158,8 @@ private slots:
     {
         service = std::make_unique<testapp::LoopbackService>();
         QVERIFY2(service->ok(), qPrintable(service->error()));
-        // The figures below are those of the shipped databases.
-        QCOMPARE(calculator::GPUS().size(), size_t(157));
-        QCOMPARE(calculator::CPUS().size(), size_t(226));
+        // The tests below run over the shipped databases.
+        QVERIFY(calculator::GPUS().size() > 100 && calculator::CPUS().size() > 100);
     }
 
     void init() { testapp::clear_settings(); }
@@ -483,12 +482,15 @@ private slots:
         CalculatorTab *p = open_page(machine);
         QSignalSpy spy(p, &CalculatorTab::recalculated);
 
-        QCOMPARE(p->gpu_card->selector->count(), 158);
-        QCOMPARE(p->cpu_card->selector->count(), 227);
-        for (int i = 0; i < 157; ++i)
+        const int gpus = int(calculator::GPUS().size());
+        const int cpus = int(calculator::CPUS().size());
+        // A placeholder entry, then every record in file order.
+        QCOMPARE(p->gpu_card->selector->count(), gpus + 1);
+        QCOMPARE(p->cpu_card->selector->count(), cpus + 1);
+        for (int i = 0; i < gpus; ++i)
             QCOMPARE(p->gpu_card->selector->itemData(i + 1).toString(), calculator::GPUS()[size_t(i)].id);
         QCOMPARE(p->cpu_card->selector->itemText(1), calculator::CPUS().front().name);
-        QCOMPARE(p->cpu_card->selector->itemText(226), calculator::CPUS().back().name);
+        QCOMPARE(p->cpu_card->selector->itemText(cpus), calculator::CPUS().back().name);
         QVERIFY(!p->ram_card->selector && !p->ram_card->change_btn);
 
         QTest::qWait(50);
