@@ -190,6 +190,8 @@ void ExtraSoftwarePanel::_on_software_clicked(const SoftwareItem &item, QLabel *
 
 void ExtraSoftwarePanel::_on_download_progress(qint64 received, qint64 total, QLabel *status_label)
 {
+    if (OneShotWorker::is_replaced(this))
+        return; // a language change replaced this panel: it starts nothing more
     Row *row = _row_of(status_label);
     if (!row || !row->progress)
         return;
@@ -220,6 +222,8 @@ void ExtraSoftwarePanel::_finish(Row &row)
 
 void ExtraSoftwarePanel::_on_download_done(const QString &path, const SoftwareItem &item, QLabel *status_label)
 {
+    if (OneShotWorker::is_replaced(this))
+        return; // a language change replaced this panel: it starts nothing more
     Row *row = _row_of(status_label);
     if (!row)
         return;
@@ -242,6 +246,8 @@ void ExtraSoftwarePanel::_on_download_done(const QString &path, const SoftwareIt
 
 void ExtraSoftwarePanel::_on_start_done(bool started, const QString &, const SoftwareItem &item, QLabel *status_label)
 {
+    if (OneShotWorker::is_replaced(this))
+        return; // a language change replaced this panel: it starts nothing more
     Row *row = _row_of(status_label);
     if (!row)
         return;
