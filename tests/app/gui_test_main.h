@@ -24,7 +24,7 @@ inline void clear_settings()
     QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp")).clear();
 }
 
-inline int run_gui_test(int argc, char **argv, QObject *test)
+template <typename TestObject> int run_gui_test(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -48,7 +48,9 @@ inline int run_gui_test(int argc, char **argv, QObject *test)
     app.setAttribute(Qt::AA_Use96Dpi, true);
     theme::apply(app);
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(test, argc, argv);
+    // The test object, and the servers it holds, go before the application object.
+    TestObject test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 } // namespace testapp
@@ -56,6 +58,5 @@ inline int run_gui_test(int argc, char **argv, QObject *test)
 #define TESSARO_GUI_TEST_MAIN(TestObject)                                                                              \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
-        TestObject test;                                                                                               \
-        return testapp::run_gui_test(argc, argv, &test);                                                               \
+        return testapp::run_gui_test<TestObject>(argc, argv);                                                          \
     }

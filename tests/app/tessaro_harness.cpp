@@ -161,6 +161,9 @@ int main(int argc, char **argv)
     const auto on_shown = [&options](TessaroApp &window) {
         std::printf("shown\n");
         std::fflush(stdout);
+        // The server goes while the application object still exists: its thread releases its
+        // sockets through the event machinery.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { service.reset(); });
         if (options.tab >= 0 && window.tabs)
             window.tabs->setCurrentIndex(options.tab);
         if (options.quit_when_shown)
