@@ -43,7 +43,7 @@ struct AppContext {
     // downloads stay on loopback. Empty: the catalogue's own address.
     std::function<QString(const QString &catalogue_url)> download_address;
 
-    // Tests only: one more page after the designed ones, built with every tab widget.
+    // Tests only: one more page after the program's own, built with every tab widget.
     std::function<QWidget *(const QString &lang, const std::shared_ptr<const AppContext> &context)> extra_page;
 
     static std::shared_ptr<const AppContext> production();

@@ -81,7 +81,7 @@ int start(int argc, char **argv, const std::function<AppContextPtr()> &make_cont
     }
     calculator::install(loaded.databases);
 
-    // The design's sizes are device-independent pixels: without this the window is tiny on a
+    // The window's sizes are device-independent pixels: without this the window is tiny on a
     // 150-200 % display.
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

@@ -373,7 +373,7 @@ QStringList _ancestor_clues(const QString &path)
     for (int i = 0; i < folders.size() && clues.size() < MAX_ANCESTOR_CLUES; ++i) {
         if (_is_library_root(folders, i))
             break;
-        // The parent, when it says something, was a clue of the designed steps already.
+        // The parent, when it says something, was a clue of the first steps already.
         if (i == 0 || is_generic_folder(folders[i]))
             continue;
         clues.append(folders[i]);

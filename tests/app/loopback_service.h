@@ -15,7 +15,7 @@ namespace testapp {
 
 class LoopbackService {
 public:
-    // Answers the designed paths: app-version (the running version, no update), app-ping and
+    // Answers the service's paths: app-version (the running version, no update), app-ping and
     // contact accepted, the home page for HEAD.
     LoopbackService();
 

@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(ExtraSoftwarePanel::_filename_for(url), name);
     }
 
-    void catalogue_downloads_get_their_designed_file_names()
+    void catalogue_downloads_get_their_file_names()
     {
         QStringList names;
         for (const SoftwareCategory &category : SOFTWARE_CATALOG)

@@ -322,7 +322,7 @@ private slots:
         const Report report = download(url("/stops.exe"), QStringLiteral("stops.exe"), options(700));
         QVERIFY(!report.ok);
         QVERIFY2(report.text.contains(QLatin1String("700")), qPrintable(report.text));
-        // What arrived stays where it is, as designed.
+        // What arrived stays where it is.
         QCOMPARE(QFileInfo(QDir(folder).filePath(QStringLiteral("stops.exe"))).size(), qint64(400000));
     }
 

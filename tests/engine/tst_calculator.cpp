@@ -462,13 +462,13 @@ void TestCalculator::capped_estimates_data()
     QTest::addColumn<int>("fps");
     QTest::addColumn<QString>("tier");
 
-    // Fast hardware: the lock, and the lock's tier rather than the one of the designed figure.
+    // Fast hardware: the lock, and the lock's tier rather than the one of the uncapped figure.
     QTest::newRow("fast, locked at 60") << 60.0 << 60 << 300.0 << "720p"
                                         << "low" << 16 << 60 << "smooth";
     QTest::newRow("fast, locked at 144") << 144.0 << 144 << 300.0 << "1080p"
                                          << "low" << 16 << 144 << "competitive";
-    // Slow hardware: below the lock the designed figure stands (60 × 0.25^0.8 × 0.38 = 7.521).
-    QTest::newRow("slow, designed figure") << 60.0 << 60 << 25.0 << "4k"
+    // Slow hardware: below the lock the uncapped figure stands (60 × 0.25^0.8 × 0.38 = 7.521).
+    QTest::newRow("slow, uncapped figure") << 60.0 << 60 << 25.0 << "4k"
                                            << "ultra" << 16 << 8 << "unplayable";
     // The lock comes after the memory penalty: 200 × 0.5 = 100 is below 144, not 144 × 0.5.
     QTest::newRow("penalty first") << 200.0 << 144 << 100.0 << "1080p"

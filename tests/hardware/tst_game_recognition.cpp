@@ -256,7 +256,7 @@ void TestGameRecognition::match_data()
                                  << "stardew-valley";
     QTest::newRow("share root") << "\\\\nas\\Apex\\r5apex.exe"
                                 << "";
-    // Deeper: when the designed steps find nothing, the folders above the parent.
+    // Deeper: when the first steps find nothing, the folders above the parent.
     QTest::newRow("deeper: past generic folders") << "D:/Lib/Stardew Valley/bin/x64/run.exe"
                                                   << "stardew-valley";
     QTest::newRow("deeper: alias of any before containment") << "C:/Lib/Apex/Far Cry/Binaries/Win64/x.exe"
@@ -269,7 +269,7 @@ void TestGameRecognition::match_data()
                                        << "";
     QTest::newRow("deeper: three above a non-generic parent") << "C:/Lib/Apex/a/b/c/d/x.exe"
                                                               << "";
-    QTest::newRow("deeper: designed steps keep their result") << "C:/Lib/Apex/Cyberpunk 2077/Stardew.exe"
+    QTest::newRow("deeper: first steps keep their result") << "C:/Lib/Apex/Cyberpunk 2077/Stardew.exe"
                                                               << "cyberpunk2077";
     QTest::newRow("deeper: not from a steam library up") << "D:/Apex/steamapps/common/Tool/bin/x.exe"
                                                          << "";
