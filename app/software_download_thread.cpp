@@ -1,5 +1,7 @@
 #include "software_download_thread.h"
 
+#include "https_client.h"
+
 #include "windows/installer_folder.h"
 
 #include <QDir>
@@ -153,19 +155,10 @@ QString SoftwareDownloadThread::_download()
     const QString path = destination(folder, filename);
 
     QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    // Qt would inflate a compressed answer in one piece of any size inside its HTTP layer; asking
-    // for the plain body keeps it streaming. A server that compresses anyway is undone below.
-    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (_options.trusted_roots)
-        ssl.setCaCertificates(*_options.trusted_roots);
-    request.setSslConfiguration(ssl);
+    https::Options request_options;
+    request_options.trusted_roots = _options.trusted_roots;
+    // Compressed answers stay compressed here and are undone below in bounded pieces.
+    const QNetworkRequest request = https::make_request(QUrl(url), request_options, true);
 
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     QNetworkReply *r = reply.get();

@@ -21,27 +21,6 @@ enum class Method { Get, Head, Post };
 // and its thread (a few milliseconds, a few tens at worst here), so the caller is back by then.
 constexpr qint64 CLOSING_MS = 100;
 
-QNetworkRequest make_request(const QUrl &url, const Options &options, bool follow_redirects)
-{
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, follow_redirects
-                                                                       ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                                       : QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    // Naming an encoding keeps Qt from asking for gzip and inflating the answer by itself.
-    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
-    // The default configuration carries the system's roots (loaded on demand on Windows); only
-    // a caller that names its own roots replaces them.
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (options.trusted_roots)
-        ssl.setCaCertificates(*options.trusted_roots);
-    request.setSslConfiguration(ssl);
-    return request;
-}
-
 // Errors below 200 are those of the connection itself (refused, closed, name lookup, time
 // limit, TLS, redirect refused, aborted); 301 and 399 mean no valid HTTP answer was read. The
 // other codes only mirror an HTTP status, whose answer and body are still there. So does a 407
@@ -168,6 +147,27 @@ Response exchange(Method method, const QUrl &url, const QByteArray &payload, con
 }
 
 } // namespace
+
+QNetworkRequest make_request(const QUrl &url, const Options &options, bool follow_redirects)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, follow_redirects
+                                                                       ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                       : QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Naming an encoding keeps Qt from asking for gzip and inflating the answer by itself.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
+    // The default configuration carries the system's roots (loaded on demand on Windows); only
+    // a caller that names its own roots replaces them.
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (options.trusted_roots)
+        ssl.setCaCertificates(*options.trusted_roots);
+    request.setSslConfiguration(ssl);
+    return request;
+}
 
 Response get(const QUrl &url, const Options &options, Body body)
 {

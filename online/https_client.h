@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QUrl>
 
@@ -42,6 +43,12 @@ struct Response {
     int status = 0;
     QByteArray body;
 };
+
+// The request every call here sends: redirects followed (never from HTTPS to plain HTTP) or not,
+// nothing cached or stored, an uncompressed answer asked for (Qt would otherwise inflate a
+// compressed one by itself, in one piece), the peer verified against `options.trusted_roots`
+// or the system's roots. For callers that run their own exchange, such as a streamed download.
+QNetworkRequest make_request(const QUrl &url, const Options &options, bool follow_redirects);
 
 // GET follows redirects (never from HTTPS to plain HTTP) and gives the final answer.
 Response get(const QUrl &url, const Options &options, Body body);
