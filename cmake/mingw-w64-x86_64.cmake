@@ -10,7 +10,9 @@ set(CMAKE_C_COMPILER ${TESSARO_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TESSARO_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${TESSARO_MINGW_PREFIX}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${TESSARO_MINGW_PREFIX})
+# Prefixes named on the command line (the cross-built Qt) are roots too, so that packages there are
+# found where they lie.
+set(CMAKE_FIND_ROOT_PATH /usr/${TESSARO_MINGW_PREFIX} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
