@@ -18,7 +18,8 @@ inline constexpr char CONTACT_API_URL[] = TESSARO_SITE_BASE_URL "/api/contact";
 inline constexpr char DOWNLOAD_PAGE_URL[] = TESSARO_SITE_BASE_URL "/tr/indir";
 
 // Second connectivity probe: the home page of a site that answers from practically anywhere.
-inline constexpr char FALLBACK_PROBE_URL[] = "https://www.google.com";
+// From the CMake cache variable TESSARO_FALLBACK_PROBE_URL.
+inline constexpr char FALLBACK_PROBE_URL[] = TESSARO_FALLBACK_PROBE_URL;
 
 // Time limit of the update check, the usage ping and the contact message. Like every limit here
 // it bounds the wait for the connection and, separately, each wait for data.

@@ -1,0 +1,30 @@
+#pragma once
+
+// The terms-of-use dialog shown at start until the user has accepted it once.
+
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+
+class EulaDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit EulaDialog(const QString &lang, QWidget *parent = nullptr);
+
+    // True only after the continue button was pressed.
+    bool accepted_by_user = false;
+
+    QCheckBox *checkbox() const { return _checkbox; }
+    QPushButton *accept_button() const { return _accept_btn; }
+    QPushButton *reject_button() const { return _reject_btn; }
+
+private:
+    void _on_checkbox_toggled(bool checked);
+    void _on_accept();
+
+    QCheckBox *_checkbox = nullptr;
+    QPushButton *_accept_btn = nullptr;
+    QPushButton *_reject_btn = nullptr;
+};

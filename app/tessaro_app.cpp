@@ -1,0 +1,216 @@
+#include "tessaro_app.h"
+
+#include "app_i18n.h"
+#include "connectivity_check_thread.h"
+#include "install_id.h"
+#include "resources.h"
+#include "telemetry.h"
+#include "ui_text.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+const QString DOT_STYLE = QStringLiteral("color: %1; font-size: 16px; background: transparent;");
+const QString SEPARATOR = QStringLiteral("  \u00b7  ");
+} // namespace
+
+TessaroApp::TessaroApp(const QString &initial_lang, AppContextPtr context, QWidget *parent)
+    : QWidget(parent), lang(initial_lang), _context(std::move(context))
+{
+    setWindowTitle(APP_TITLE);
+    resize(1020, 780);
+
+    root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    _build_header();
+    _build_tabs();
+
+    _is_online = false;
+    _blink_visible = true;
+
+    _blink_timer = new QTimer(this);
+    _blink_timer->setInterval(600);
+    connect(_blink_timer, &QTimer::timeout, this, &TessaroApp::_toggle_blink);
+    _blink_timer->start();
+
+    _clock_timer = new QTimer(this);
+    _clock_timer->setInterval(1000);
+    connect(_clock_timer, &QTimer::timeout, this, &TessaroApp::_update_clock);
+    _clock_timer->start();
+    _update_clock();
+
+    _connectivity_timer = new QTimer(this);
+    _connectivity_timer->setInterval(30000);
+    connect(_connectivity_timer, &QTimer::timeout, this, &TessaroApp::_check_connectivity);
+    _connectivity_timer->start();
+    _check_connectivity();
+
+    _send_usage_ping();
+}
+
+void TessaroApp::_send_usage_ping()
+{
+    const bool enabled = QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp"))
+                             .value(QStringLiteral("send_usage_ping"), true)
+                             .toBool();
+    // Created and stored even when pings are off.
+    const QString install_id = main_startup::get_or_create_install_id();
+    telemetry::_send_usage_ping(_context->service, enabled, install_id);
+}
+
+void TessaroApp::_build_header()
+{
+    if (header) {
+        // The selector that asked for the rebuild lives in the old header and is still
+        // delivering its signal: destroy it once control is back in the event loop.
+        root->removeWidget(header);
+        header->hide();
+        header->deleteLater();
+        header = nullptr;
+    }
+    const ui_text::Texts t(lang);
+
+    auto *bar = new QFrame;
+    bar->setObjectName(QStringLiteral("HeaderBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(20, 12, 20, 12);
+
+    auto *logo = new QLabel;
+    const QPixmap image(main_startup::resource_path(QStringLiteral("assets/icon.png")));
+    if (!image.isNull()) {
+        // Rendered at the screen's density, so the mark stays sharp on scaled displays.
+        const qreal ratio = devicePixelRatioF();
+        QPixmap scaled = image.scaled(QSize(32, 32) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        logo->setPixmap(scaled);
+    }
+    logo->setStyleSheet(QStringLiteral("background: transparent;"));
+    row->addWidget(logo);
+    row->addSpacing(10);
+
+    auto *brand = new QLabel(QStringLiteral("TESSARO"));
+    brand->setObjectName(QStringLiteral("BrandLabel"));
+    row->addWidget(brand);
+    row->addStretch();
+
+    status_dot = new QLabel(QStringLiteral("\u25cf"));
+    status_dot->setProperty("class", QStringLiteral("StatusDot"));
+    status_dot->setStyleSheet(DOT_STYLE.arg(QStringLiteral("#ff5c5c")));
+    row->addWidget(status_dot);
+
+    status_text = new QLabel;
+    status_text->setProperty("class", QStringLiteral("StatusText"));
+    row->addWidget(status_text);
+    row->addSpacing(18);
+
+    clock_label = new QLabel;
+    clock_label->setProperty("class", QStringLiteral("ClockText"));
+    row->addWidget(clock_label);
+    row->addSpacing(16);
+
+    header_lang_combo = new QComboBox;
+    for (const QString &code : app_i18n::SUPPORTED_LANGUAGES)
+        header_lang_combo->addItem(app_i18n::LANGUAGE_NAMES.value(code), code);
+    header_lang_combo->setCurrentIndex(header_lang_combo->findData(lang));
+    header_lang_combo->setFixedWidth(110);
+    connect(header_lang_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &TessaroApp::_on_header_lang_changed);
+    row->addWidget(header_lang_combo);
+
+    root->insertWidget(0, bar);
+    header = bar;
+    status_text->setText(t(QStringLiteral("status_checking")));
+}
+
+void TessaroApp::_build_tabs()
+{
+    if (tabs) {
+        root->removeWidget(tabs);
+        tabs->hide();
+        tabs->deleteLater();
+        tabs = nullptr;
+        calculator_tab = nullptr;
+        settings_tab = nullptr;
+    }
+    const ui_text::Texts t(lang);
+    auto *widget = new QTabWidget;
+    // Pages are added here as they are built: calculator, about, contact, settings, updates.
+    if (_context->extra_page)
+        widget->addTab(_context->extra_page(lang, _context), QStringLiteral("Test"));
+    root->addWidget(widget);
+    tabs = widget;
+}
+
+void TessaroApp::_on_language_changed(const QString &new_lang)
+{
+    if (new_lang == lang)
+        return;
+    lang = new_lang;
+    QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp"))
+        .setValue(QStringLiteral("app_language"), new_lang);
+    _build_header();
+    _build_tabs();
+    _update_clock();
+    _on_connectivity_result(_is_online);
+    emit rebuilt();
+}
+
+void TessaroApp::_on_header_lang_changed(int index)
+{
+    if (!header_lang_combo || index < 0)
+        return;
+    const QString code = header_lang_combo->itemData(index).toString();
+    if (!code.isEmpty())
+        _on_language_changed(code);
+}
+
+void TessaroApp::_toggle_blink()
+{
+    _blink_visible = !_blink_visible;
+    QString colour;
+    if (_is_online)
+        colour = _blink_visible ? QStringLiteral("#63d67a") : QStringLiteral("#232a35");
+    else
+        colour = _blink_visible ? QStringLiteral("#ff5c5c") : QStringLiteral("#232a35");
+    status_dot->setStyleSheet(DOT_STYLE.arg(colour));
+}
+
+QString TessaroApp::clock_text(const QDateTime &now, const QString &lang)
+{
+    const int weekday = now.date().dayOfWeek() - 1; // Qt: Monday 1 .. Sunday 7
+    return now.toString(QStringLiteral("dd.MM.yyyy")) + SEPARATOR + app_i18n::get_day_name(lang, weekday) + SEPARATOR +
+           now.toString(QStringLiteral("HH:mm:ss"));
+}
+
+void TessaroApp::_update_clock()
+{
+    clock_label->setText(ui_text::shown(lang, clock_text(QDateTime::currentDateTime(), lang)));
+}
+
+void TessaroApp::_check_connectivity()
+{
+    auto *worker = new ConnectivityCheckThread(_context->service);
+    connect(worker, &ConnectivityCheckThread::result_ready, this, &TessaroApp::_on_connectivity_result,
+            Qt::QueuedConnection);
+    _conn_thread = worker;
+    OneShotWorker::launch(worker);
+}
+
+void TessaroApp::_on_connectivity_result(bool is_online)
+{
+    _is_online = is_online;
+    const ui_text::Texts t(lang);
+    status_text->setText(t(is_online ? QStringLiteral("status_online") : QStringLiteral("status_offline")));
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// The program's only main window: a header bar (logo, brand, connectivity indicator, clock,
+// language selector) above the tab pages. It keeps the header alive with three timers, probes
+// connectivity on a worker every 30 seconds, sends the usage ping once while it is built, and
+// rebuilds the header and every page from scratch when the interface language changes.
+
+#include "app_context.h"
+#include "one_shot_worker.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QTabWidget;
+class QTimer;
+class QVBoxLayout;
+
+inline const QString APP_TITLE = QStringLiteral("Tessaro");
+
+class TessaroApp : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TessaroApp(const QString &initial_lang, AppContextPtr context = AppContext::production(),
+                        QWidget *parent = nullptr);
+
+    // The window's language change; also handed to the settings page.
+    void _on_language_changed(const QString &new_lang);
+
+    // The clock's text for a moment in language `lang`.
+    static QString clock_text(const QDateTime &now, const QString &lang);
+
+    // The current interface language, header widgets and pages (replaced by every rebuild).
+    QString lang;
+    QFrame *header = nullptr;
+    QTabWidget *tabs = nullptr;
+    QLabel *status_dot = nullptr;
+    QLabel *status_text = nullptr;
+    QLabel *clock_label = nullptr;
+    QComboBox *header_lang_combo = nullptr;
+    QWidget *calculator_tab = nullptr;
+    QWidget *settings_tab = nullptr;
+
+    bool _is_online = false;
+    bool _blink_visible = true;
+    QTimer *_blink_timer = nullptr;
+    QTimer *_clock_timer = nullptr;
+    QTimer *_connectivity_timer = nullptr;
+    // The most recently started probe; null once it has been released.
+    QPointer<OneShotWorker> _conn_thread;
+
+    const AppContextPtr &context() const { return _context; }
+
+    void _toggle_blink();
+    void _update_clock();
+    void _check_connectivity();
+    void _on_connectivity_result(bool is_online);
+
+signals:
+    // After the header and the pages were rebuilt for a new language.
+    void rebuilt();
+
+private:
+    void _build_header();
+    void _build_tabs();
+    void _on_header_lang_changed(int index);
+    void _send_usage_ping();
+
+    AppContextPtr _context;
+    QVBoxLayout *root = nullptr;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+// The program's look: one application-wide style sheet over Qt's "Fusion" style, a dark page
+// with a warm yellow accent. Widgets take a role through the dynamic property `class` or, for the
+// header frame and the brand label, through their object name.
+
+#include <QString>
+
+class QApplication;
+class QWidget;
+
+namespace theme {
+
+// The 43 rules of the application's style sheet, in their order.
+extern const QString STYLE_SHEET;
+
+// "Fusion", then the sheet; installed once, before any window exists. Also maps the two faces
+// the sheet names ("Segoe UI", "Consolas") to the platform's sans-serif and monospace faces
+// where they are not installed, so the brand, clock and chips stay monospace everywhere.
+void apply(QApplication &app);
+
+// Gives `widget` its theme role; call once, before the widget is first shown.
+void set_class(QWidget *widget, const char *class_name);
+
+} // namespace theme

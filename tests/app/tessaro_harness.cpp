@@ -1,0 +1,120 @@
+// The program's real start-up in a process of its own, with every online call pointed at a
+// loopback service that this process serves, and the settings store in a folder of the caller's.
+// Used by the exit tests, the start-up benchmark and the screenshot script; never by users.
+//
+//   tessaro_harness --settings DIR [--accept-terms] [--no-ping] [--lang CODE] [--stall]
+//                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
+//                   [--tab N]
+//
+// Prints "shown" on standard output when the main window is first shown.
+
+#include "loopback_service.h"
+#include "startup.h"
+#include "tessaro_app.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Options {
+    std::string settings;
+    bool accept_terms = false;
+    bool no_ping = false;
+    std::string lang;
+    bool stall = false;
+    bool quit_when_shown = false;
+    int close_after_ms = -1;
+    std::string screenshot;
+    int shot_delay_ms = 1500;
+    int tab = -1;
+};
+
+bool parse(int argc, char **argv, Options *o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (a == "--settings" && has_value)
+            o->settings = argv[++i];
+        else if (a == "--accept-terms")
+            o->accept_terms = true;
+        else if (a == "--no-ping")
+            o->no_ping = true;
+        else if (a == "--lang" && has_value)
+            o->lang = argv[++i];
+        else if (a == "--stall")
+            o->stall = true;
+        else if (a == "--quit-when-shown")
+            o->quit_when_shown = true;
+        else if (a == "--close-after" && has_value)
+            o->close_after_ms = std::atoi(argv[++i]);
+        else if (a == "--screenshot" && has_value)
+            o->screenshot = argv[++i];
+        else if (a == "--shot-delay" && has_value)
+            o->shot_delay_ms = std::atoi(argv[++i]);
+        else if (a == "--tab" && has_value)
+            o->tab = std::atoi(argv[++i]);
+        else
+            return false;
+    }
+    return !o->settings.empty();
+}
+
+std::unique_ptr<testapp::LoopbackService> service;
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    if (!parse(argc, argv, &options)) {
+        std::fprintf(stderr, "usage: tessaro_harness --settings DIR [options] (see the source)\n");
+        return 2;
+    }
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(options.settings));
+    {
+        QSettings store(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp"));
+        if (options.accept_terms)
+            store.setValue(QStringLiteral("eula_accepted_v2"), true);
+        if (options.no_ping)
+            store.setValue(QStringLiteral("send_usage_ping"), false);
+        if (!options.lang.empty())
+            store.setValue(QStringLiteral("app_language"), QString::fromStdString(options.lang));
+    }
+
+    const auto make_context = [&options]() -> AppContextPtr {
+        service = std::make_unique<testapp::LoopbackService>();
+        if (!service->ok()) {
+            std::fprintf(stderr, "no loopback service: %s\n", qPrintable(service->error()));
+            std::exit(3);
+        }
+        if (options.stall)
+            service->stall();
+        return service->context();
+    };
+    const auto on_shown = [&options](TessaroApp &window) {
+        std::printf("shown\n");
+        std::fflush(stdout);
+        if (options.tab >= 0 && window.tabs)
+            window.tabs->setCurrentIndex(options.tab);
+        if (options.quit_when_shown)
+            QTimer::singleShot(0, &window, [&window] { window.close(); });
+        if (options.close_after_ms >= 0)
+            QTimer::singleShot(options.close_after_ms, &window, [&window] { window.close(); });
+        if (!options.screenshot.empty())
+            QTimer::singleShot(options.shot_delay_ms, &window, [&window, &options] {
+                window.grab().save(QString::fromStdString(options.screenshot));
+                window.close();
+            });
+    };
+    return main_startup::start(argc > 0 ? 1 : 0, argv, make_context, on_shown);
+}
