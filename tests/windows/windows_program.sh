@@ -118,7 +118,7 @@ if [ "$mode" = run ]; then
     status=0
     on_screen '
         set -u
-        shoot() { [ -z "$SHOTS" ] || { mkdir -p "$SHOTS"; import -window root "$SHOTS/$1.png"; }; }
+        shoot() { [ -n "$SHOTS" ] && command -v import >/dev/null && { mkdir -p "$SHOTS"; import -window root "$SHOTS/$1.png"; }; return 0; }
         fail=0
         # A new machine: the terms dialog comes first. Declining it ends the program.
         "$WINE" reg delete "HKCU\\Software\\Tessaro" /f >/dev/null 2>&1
