@@ -37,6 +37,7 @@ EulaDialog::EulaDialog(const QString &lang, QWidget *parent) : QDialog(parent)
     layout->addWidget(text, 1);
 
     _checkbox = new QCheckBox(t(QStringLiteral("eula_checkbox")));
+    theme::style_check_box(_checkbox);
     layout->addWidget(_checkbox);
 
     auto *buttons = new QHBoxLayout;
@@ -44,6 +45,7 @@ EulaDialog::EulaDialog(const QString &lang, QWidget *parent) : QDialog(parent)
     theme::set_class(_reject_btn, "ChangeBtn");
     _accept_btn = new QPushButton(t(QStringLiteral("eula_accept_btn")));
     theme::set_class(_accept_btn, "BrowseBtn");
+    theme::style_primary_button_disabled(_accept_btn);
     _accept_btn->setEnabled(false);
     buttons->addWidget(_reject_btn);
     buttons->addStretch();

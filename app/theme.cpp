@@ -83,12 +83,23 @@ const QString STYLE_SHEET = QStringLiteral(
 namespace {
 
 // Where a face the sheet names is missing, Qt would pick some face by its own rules, and
-// "Consolas" could end up proportional. Point each at the platform's face of the same kind.
-void substitute_missing_face(const QFontDatabase &fonts, const QString &face, const QString &replacement)
+// "Consolas" could end up proportional. Point each at the first installed face of the same kind
+// and of similar width (the terms text is broken for lines of about 76 characters), else at the
+// platform's own face of that kind.
+void substitute_missing_face(const QFontDatabase &fonts, const QString &face, const QStringList &candidates,
+                             const QString &platform_face)
 {
-    if (fonts.families().contains(face, Qt::CaseInsensitive) || replacement.isEmpty())
+    const QStringList installed = fonts.families();
+    if (installed.contains(face, Qt::CaseInsensitive))
         return;
-    QFont::insertSubstitution(face, replacement);
+    QStringList replacements;
+    for (const QString &candidate : candidates)
+        if (installed.contains(candidate, Qt::CaseInsensitive))
+            replacements << candidate;
+    if (!platform_face.isEmpty())
+        replacements << platform_face;
+    if (!replacements.isEmpty())
+        QFont::insertSubstitutions(face, replacements);
 }
 
 } // namespace
@@ -98,10 +109,29 @@ void apply(QApplication &app)
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const QFontDatabase fonts;
     substitute_missing_face(fonts, QStringLiteral("Segoe UI"),
+                            {QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")},
                             QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     substitute_missing_face(fonts, QStringLiteral("Consolas"),
+                            {QStringLiteral("Noto Sans Mono"), QStringLiteral("Liberation Mono"),
+                             QStringLiteral("DejaVu Sans Mono")},
                             QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     app.setStyleSheet(STYLE_SHEET);
+}
+
+void style_check_box(QWidget *check_box)
+{
+    check_box->setStyleSheet(QStringLiteral(
+        "QCheckBox { spacing: 8px; }"
+        "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #8a919c; border-radius: 4px; "
+        "background-color: #1c2027; }"
+        "QCheckBox::indicator:hover { border-color: #ffc94a; }"
+        "QCheckBox::indicator:checked { border: 4px solid #ffc94a; background-color: #201a08; width: 8px; "
+        "height: 8px; }"));
+}
+
+void style_primary_button_disabled(QWidget *button)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton:disabled { background-color: #1c2027; color: #8a919c; }"));
 }
 
 void set_class(QWidget *widget, const char *class_name)

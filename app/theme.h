@@ -22,4 +22,10 @@ void apply(QApplication &app);
 // Gives `widget` its theme role; call once, before the widget is first shown.
 void set_class(QWidget *widget, const char *class_name);
 
+// The sheet leaves two states that Fusion then draws dark on dark: the indicator of a check box
+// and a disabled primary button. These give them a visible look of the same palette; applied to
+// the widgets themselves, so the sheet stays as it is.
+void style_check_box(QWidget *check_box);
+void style_primary_button_disabled(QWidget *button);
+
 } // namespace theme

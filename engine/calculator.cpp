@@ -150,6 +150,18 @@ QString require_number(const QJsonObject &o, const char *member, bool positive)
     return {};
 }
 
+// An optional member that, where present, must be a whole number from 1 up to what an int holds.
+QString optional_positive_whole(const QJsonObject &o, const char *member)
+{
+    const QJsonValue v = o.value(QLatin1String(member));
+    if (v.isUndefined())
+        return {};
+    const double d = v.isDouble() ? v.toDouble() : 0;
+    if (!(d >= 1 && d <= std::numeric_limits<int>::max() && std::floor(d) == d))
+        return QStringLiteral("\"%1\" must be a whole number greater than 0").arg(QLatin1String(member));
+    return {};
+}
+
 enum class Kind { Gpu, Cpu, Game };
 
 QString check_record(const QJsonObject &o, Kind kind)
@@ -167,6 +179,7 @@ QString check_record(const QJsonObject &o, Kind kind)
         first(require_number(o, "cpu_weight", false));
         first(require_number(o, "min_ram", false));
         first(require_number(o, "rec_ram", false));
+        first(optional_positive_whole(o, "fps_cap"));
     } else {
         first(require_number(o, "score", true));
     }
@@ -293,11 +306,19 @@ LoadResult load_databases(const QString &data_dir)
     db->games.reserve(games->size());
     for (const QJsonValue &v : *games) {
         const QJsonObject o = v.toObject();
-        db->games.push_back(
-            {o.value(QLatin1String("id")).toString(), o.value(QLatin1String("name")).toString(),
-             o.value(QLatin1String("genre")).toString(), o.value(QLatin1String("base_fps")).toDouble(),
-             o.value(QLatin1String("gpu_weight")).toDouble(), o.value(QLatin1String("cpu_weight")).toDouble(),
-             o.value(QLatin1String("min_ram")).toDouble(), o.value(QLatin1String("rec_ram")).toDouble()});
+        GameRecord g{o.value(QLatin1String("id")).toString(),
+                     o.value(QLatin1String("name")).toString(),
+                     o.value(QLatin1String("genre")).toString(),
+                     o.value(QLatin1String("base_fps")).toDouble(),
+                     o.value(QLatin1String("gpu_weight")).toDouble(),
+                     o.value(QLatin1String("cpu_weight")).toDouble(),
+                     o.value(QLatin1String("min_ram")).toDouble(),
+                     o.value(QLatin1String("rec_ram")).toDouble(),
+                     std::nullopt};
+        const QJsonValue cap = o.value(QLatin1String("fps_cap"));
+        if (!cap.isUndefined())
+            g.fps_cap = static_cast<int>(cap.toDouble()); // checked above: a whole number in range
+        db->games.push_back(std::move(g));
     }
     db->build_id_maps();
 
@@ -417,7 +438,11 @@ std::optional<FpsResult> calculate_fps(const GameRecord &game, double gpu_score,
         fps *= 0.85;
         warning = RAM_BELOW_RECOMMENDED;
     }
-    return FpsResult{to_whole_fps(fps), warning};
+    int whole = to_whole_fps(fps);
+    // A game locked by its engine shows no more than its lock, however fast the machine.
+    if (game.fps_cap)
+        whole = std::min(whole, *game.fps_cap);
+    return FpsResult{whole, warning};
 }
 
 std::optional<FpsResult> calculate_fps(const GameRecord &game, double gpu_score, double cpu_score,

@@ -43,6 +43,8 @@ struct GameRecord {
     double cpu_weight = 0;
     double min_ram = 0;
     double rec_ram = 0;
+    // The frame rate the game cannot pass as shipped (an engine lock); none for most games.
+    std::optional<int> fps_cap = std::nullopt;
 };
 
 class Databases {
@@ -167,8 +169,9 @@ std::optional<double> settings_factor(const QString &key);
 // The upscaling factor; any text outside the table counts as "off".
 double upscaling_factor(const QString &key);
 
-// Estimated frame rate and memory warning of one game. A resolution or preset key outside its
-// table yields nothing: the caller has to look before using the figure.
+// Estimated frame rate and memory warning of one game, never above the game's `fps_cap`. A
+// resolution or preset key outside its table yields nothing: the caller has to look before using
+// the figure.
 [[nodiscard]] std::optional<FpsResult> calculate_fps(const GameRecord &game, double gpu_score, double cpu_score,
                                                      const QString &resolution, const QString &settings, int ram_gb,
                                                      const QString &upscaling, double ref_gpu_score,

@@ -49,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const auto &row : *rows) {
             if (row.fps < 1 || row.tier == nullptr)
                 std::abort();
+            const calculator::GameRecord *game = r.databases->game_by_id.value(row.id);
+            if (game->fps_cap && row.fps > *game->fps_cap)
+                std::abort(); // a locked game never passes its lock
         }
     }
     return 0;

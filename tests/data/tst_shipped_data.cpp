@@ -152,6 +152,7 @@ private slots:
     void ids_unique_and_reference_records();
     void every_alias_id_present();
     void game_fields_in_range();
+    void engine_locks_hold();
     void gpu_vendors_exact();
     void hardware_keys_present_and_distinct();
     void game_keys_recognisable();
@@ -222,11 +223,50 @@ void TestShippedData::game_fields_in_range()
         QVERIFY2(g.gpu_weight + g.cpu_weight >= 0.2 && g.gpu_weight + g.cpu_weight <= 1.0 + 1e-9, what);
         QVERIFY2(g.min_ram >= 1 && g.min_ram <= 32, what);
         QVERIFY2(g.rec_ram >= g.min_ram && g.rec_ram <= 64, what);
+        // A lock below base_fps would change the game's figure at the reference point.
+        if (g.fps_cap)
+            QVERIFY2(*g.fps_cap >= g.base_fps && *g.fps_cap <= 1000, what);
     }
     for (const GpuRecord &g : m_db->gpus)
         QVERIFY2(g.score > 0 && g.score <= 300, qPrintable(g.id));
     for (const CpuRecord &c : m_db->cpus)
         QVERIFY2(c.score > 0 && c.score <= 200, qPrintable(c.id));
+}
+
+void TestShippedData::engine_locks_hold()
+{
+    // The games whose engine locks the frame rate as shipped (data/README.md gives the sources).
+    const QHash<QString, int> locks{{"elden-ring", 60},   {"sekiro", 60},     {"dark-souls-3", 60},
+                                    {"tekken-8", 60},     {"mk1", 60},        {"stardew-valley", 60},
+                                    {"titanfall-2", 144}, {"overwatch2", 600}};
+    QHash<QString, int> found;
+    for (const GameRecord &g : m_db->games) {
+        if (g.fps_cap)
+            found.insert(g.id, *g.fps_cap);
+    }
+    QCOMPARE(found, locks);
+
+    // The machine of the report (RTX 4090, Ryzen 7 7800X3D, 1080p "low"): no locked game passes
+    // its lock. The fastest the selectors offer: every locked game sits on its lock, in its tier.
+    double top_gpu = 0, top_cpu = 0;
+    for (const GpuRecord &g : m_db->gpus)
+        top_gpu = std::max(top_gpu, g.score);
+    for (const CpuRecord &c : m_db->cpus)
+        top_cpu = std::max(top_cpu, c.score);
+    const auto reported = calculate_all_games(*m_db, m_db->gpu_by_id.value("rtx-4090")->score,
+                                              m_db->cpu_by_id.value("ryzen-7-7800x3d")->score, "1080p", "low", 32);
+    const auto fastest = calculate_all_games(*m_db, top_gpu, top_cpu, "720p", "low", 64, "performance");
+    QVERIFY(reported && fastest);
+    for (const EstimateRow &row : *reported) {
+        if (locks.contains(row.id))
+            QVERIFY2(row.fps <= locks.value(row.id), qPrintable(row.id));
+    }
+    for (const EstimateRow &row : *fastest) {
+        if (!locks.contains(row.id))
+            continue;
+        QCOMPARE(row.fps, locks.value(row.id));
+        QCOMPARE(row.tier, &get_tier(locks.value(row.id)));
+    }
 }
 
 void TestShippedData::gpu_vendors_exact()

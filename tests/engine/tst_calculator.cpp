@@ -42,9 +42,21 @@ struct Fixture {
     QString path() const { return dir.path(); }
 };
 
-GameRecord game(double base, double gw, double cw, double min_ram, double rec_ram)
+GameRecord game(double base, double gw, double cw, double min_ram, double rec_ram,
+                std::optional<int> fps_cap = std::nullopt)
 {
-    return GameRecord{"g", "G", "Aksiyon", base, gw, cw, min_ram, rec_ram};
+    return GameRecord{"g", "G", "Aksiyon", base, gw, cw, min_ram, rec_ram, fps_cap};
+}
+
+// A game record of games.json with the given extra members (for example `,"fps_cap":60`).
+QByteArray game_json(const char *id, double base, const QByteArray &extra = {})
+{
+    return QStringLiteral(R"({"id":"%1","name":"%1","genre":"Dövüş","base_fps":%2,"gpu_weight":0.5,"cpu_weight":0.3,)"
+                          R"("min_ram":8,"rec_ram":16%3})")
+        .arg(QLatin1String(id))
+        .arg(base)
+        .arg(QString::fromUtf8(extra))
+        .toUtf8();
 }
 
 } // namespace
@@ -54,6 +66,7 @@ class TestCalculator : public QObject {
 private slots:
     void loads_in_file_order_with_shared_records();
     void later_duplicate_id_wins_in_maps();
+    void fps_cap_loads();
     void empty_game_database_loads();
     void load_failures_data();
     void load_failures();
@@ -67,6 +80,10 @@ private slots:
     void reference_point_gives_base_fps();
     void ranking_is_stable();
     void extreme_inputs_stay_whole();
+
+    void capped_estimates_data();
+    void capped_estimates();
+    void capped_games_tie_in_database_order();
 };
 
 void TestCalculator::loads_in_file_order_with_shared_records()
@@ -81,6 +98,7 @@ void TestCalculator::loads_in_file_order_with_shared_records()
     QCOMPARE(db.cpus[1].name, QStringLiteral("Core i5-12400F"));
     QCOMPARE(db.games[2].genre, QStringLiteral("Yarış"));
     QCOMPARE(db.games[1].base_fps, 150.4);
+    QVERIFY(!db.games[0].fps_cap); // no member, no cap
     // The maps point at the records in the lists, not at copies.
     QCOMPARE(db.gpu_by_id.value("rx-7600"), &db.gpus[1]);
     QCOMPARE(db.cpu_by_id.value("i5-12400f"), &db.cpus[1]);
@@ -104,6 +122,17 @@ void TestCalculator::later_duplicate_id_wins_in_maps()
     QCOMPARE(r.databases->ref_gpu_score, 120.0); // the reference is read through the map
     QVERIFY(!r.databases->gpus[1].vendor);       // a vendor that is not a text means none
     QCOMPARE(r.databases->games[0].genre, QStringLiteral("Not a label"));
+}
+
+void TestCalculator::fps_cap_loads()
+{
+    // JSON does not tell 60 from 60.0; both are the whole number 60.
+    Fixture f(kGpus, kCpus,
+              "[" + game_json("a", 60, ",\"fps_cap\":60") + "," + game_json("b", 60, ",\"fps_cap\":144.0") + "]");
+    const LoadResult r = load_databases(f.path());
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.databases->games[0].fps_cap, std::optional<int>(60));
+    QCOMPARE(r.databases->games[1].fps_cap, std::optional<int>(144));
 }
 
 void TestCalculator::empty_game_database_loads()
@@ -196,6 +225,15 @@ void TestCalculator::load_failures_data()
         << kGpus << kCpus
         << QByteArray(R"([{"id":"g","name":"G","base_fps":60,"gpu_weight":1,"cpu_weight":0,"min_ram":8,"rec_ram":16}])")
         << "missing \"genre\"";
+    // A cap is optional, but where present it is a whole number of frames above 0.
+    const QList<QPair<const char *, QByteArray>> bad_caps{{"cap zero", "0"},        {"cap negative", "-60"},
+                                                          {"cap fraction", "59.5"}, {"cap text", "\"60\""},
+                                                          {"cap null", "null"},     {"cap beyond an int", "1e10"}};
+    for (const auto &[row, cap] : bad_caps) {
+        QTest::newRow(row)
+            << kGpus << kCpus << "[" + game_json("g", 60, ",\"fps_cap\":" + cap) + "]"
+            << "games.json: record at index 0 (id \"g\"): \"fps_cap\" must be a whole number greater than 0";
+    }
 }
 
 void TestCalculator::load_failures()
@@ -411,6 +449,81 @@ void TestCalculator::extreme_inputs_stay_whole()
     // Below the floor the figure is 1 however far below, never a cast out of range.
     QCOMPARE(calculate_fps(game(100, 1, 0, 0, 0), -1e12, 100, "1080p", "ultra", 16, "off", 100, 100)->first, 1);
     QCOMPARE(calculate_fps(game(100, 1, 0, 0, 0), -qInf(), 100, "1080p", "ultra", 16, "off", 100, 100)->first, 1);
+}
+
+void TestCalculator::capped_estimates_data()
+{
+    QTest::addColumn<double>("base");
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<double>("gpu");
+    QTest::addColumn<QString>("res");
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<int>("ram");
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<QString>("tier");
+
+    // Fast hardware: the lock, and the lock's tier rather than the one of the designed figure.
+    QTest::newRow("fast, locked at 60") << 60.0 << 60 << 300.0 << "720p"
+                                        << "low" << 16 << 60 << "smooth";
+    QTest::newRow("fast, locked at 144") << 144.0 << 144 << 300.0 << "1080p"
+                                         << "low" << 16 << 144 << "competitive";
+    // Slow hardware: below the lock the designed figure stands (60 × 0.25^0.8 × 0.38 = 7.521).
+    QTest::newRow("slow, designed figure") << 60.0 << 60 << 25.0 << "4k"
+                                           << "ultra" << 16 << 8 << "unplayable";
+    // The lock comes after the memory penalty: 200 × 0.5 = 100 is below 144, not 144 × 0.5.
+    QTest::newRow("penalty first") << 200.0 << 144 << 100.0 << "1080p"
+                                   << "ultra" << 4 << 100 << "high";
+    // An overflowing product is held at the lock too.
+    QTest::newRow("overflow") << 1e308 << 60 << 1e300 << "720p"
+                              << "low" << 16 << 60 << "smooth";
+}
+
+void TestCalculator::capped_estimates()
+{
+    QFETCH(double, base);
+    QFETCH(int, cap);
+    QFETCH(double, gpu);
+    QFETCH(QString, res);
+    QFETCH(QString, preset);
+    QFETCH(int, ram);
+    QFETCH(int, fps);
+    QFETCH(QString, tier);
+
+    const auto capped = calculate_fps(game(base, 0.8, 0.2, 8, 16, cap), gpu, 100, res, preset, ram, "off", 100, 100);
+    const auto free = calculate_fps(game(base, 0.8, 0.2, 8, 16), gpu, 100, res, preset, ram, "off", 100, 100);
+    QVERIFY(capped && free);
+    QCOMPARE(capped->first, fps);
+    QCOMPARE(capped->first, std::min(free->first, cap)); // the same game without the lock
+    QCOMPARE(capped->second, free->second);              // the lock leaves the memory warning alone
+    QCOMPARE(QLatin1String(get_tier(capped->first).key), tier);
+}
+
+void TestCalculator::capped_games_tie_in_database_order()
+{
+    // Two locked games and a free one that lands exactly on 60 at the reference point, between
+    // two games that pass 60 by far: all three show 60 and keep the order of the file.
+    const QByteArray games = "[" + game_json("locked-a", 60, ",\"fps_cap\":60") + "," + game_json("fast", 200) + "," +
+                             game_json("free-60", 60) + "," + game_json("locked-b", 60, ",\"fps_cap\":60") + "," +
+                             game_json("slow", 30) + "]";
+    Fixture f(kGpus, kCpus, games);
+    const LoadResult r = load_databases(f.path());
+    QVERIFY2(r.ok(), qPrintable(r.error));
+
+    const auto at_reference = calculate_all_games(*r.databases, 100, 100, "1080p", "ultra", 16);
+    QVERIFY(at_reference);
+    QStringList order;
+    for (const EstimateRow &row : *at_reference)
+        order << QStringLiteral("%1=%2").arg(row.id).arg(row.fps);
+    QCOMPARE(order.join(' '), QStringLiteral("fast=200 locked-a=60 free-60=60 locked-b=60 slow=30"));
+
+    // On fast hardware the locked games stay tied at 60 while the free ones climb past them.
+    const auto fast = calculate_all_games(*r.databases, 250, 150, "1080p", "low", 16);
+    QVERIFY(fast);
+    order.clear();
+    for (const EstimateRow &row : *fast)
+        order << QStringLiteral("%1=%2").arg(row.id).arg(row.fps);
+    QCOMPARE(order.join(' '), QStringLiteral("fast=571 free-60=171 slow=86 locked-a=60 locked-b=60"));
+    QCOMPARE((*fast)[3].tier, &TIERS[2]);
 }
 
 QTEST_GUILESS_MAIN(TestCalculator)
