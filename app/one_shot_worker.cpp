@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QVariant>
 
 #include <set>
 
@@ -54,4 +55,21 @@ int OneShotWorker::alive()
 {
     QMutexLocker lock(&registry_mutex);
     return int(registry().size());
+}
+
+namespace {
+const char REPLACED[] = "tessaro_replaced";
+}
+
+void OneShotWorker::mark_replaced(QObject *widget)
+{
+    widget->setProperty(REPLACED, true);
+}
+
+bool OneShotWorker::is_replaced(const QObject *object)
+{
+    for (; object; object = object->parent())
+        if (object->property(REPLACED).toBool())
+            return true;
+    return false;
 }

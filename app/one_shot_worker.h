@@ -6,16 +6,18 @@
 //  - A worker is a subclass of OneShotWorker. It takes all its inputs in its constructor, copies
 //    them, and shares no mutable state with the GUI thread.
 //  - Its run() emits exactly one result signal of its own, declared in the subclass.
-//  - The page that wants the result connects that signal with itself as the context object and
-//    Qt::QueuedConnection, then calls OneShotWorker::launch(worker):
+//  - The page that wants the result connects that signal to its slot with `deliver`, then calls
+//    OneShotWorker::launch(worker):
 //
 //        auto *worker = new UpdateCheckThread(context->service);
-//        connect(worker, &UpdateCheckThread::finished_ok, this, &UpdatesTab::_on_update_result,
-//                Qt::QueuedConnection);
+//        OneShotWorker::deliver(worker, &UpdateCheckThread::finished_ok, this, &UpdatesTab::_on_update_result);
 //        OneShotWorker::launch(worker);
 //
-//    The result arrives on the GUI thread. A page that has been destroyed meanwhile (a language
-//    change replaces every page) has lost the connection with it, so the result is dropped.
+//    The result arrives on the GUI thread through a queued connection whose context object is the
+//    page. A page that has been destroyed meanwhile has lost the connection, and a page that has
+//    been replaced (a language change replaces every page, then releases the old ones once
+//    control is back in the event loop) is marked with `mark_replaced`: either way the result is
+//    dropped.
 //  - Nobody owns a launched worker: it has no parent, so neither its page nor the window deletes
 //    it. It deletes itself (deleteLater) once its thread has finished, and is never destroyed
 //    while its thread runs.
@@ -38,6 +40,26 @@ public:
     static bool wait_for_running(int timeout_ms);
     // Workers constructed and not yet released.
     static int alive();
+
+    // Connects a worker's result signal to a page's slot (same arguments), queued, with the page
+    // as the context object; the slot is not called once the page was replaced.
+    template <typename Worker, typename SignalOwner, typename... Args, typename Page, typename SlotOwner>
+    static QMetaObject::Connection deliver(Worker *worker, void (SignalOwner::*signal)(Args...), Page *page,
+                                           void (SlotOwner::*slot)(Args...))
+    {
+        return connect(
+            worker, signal, page,
+            [page, slot](Args... args) {
+                if (!is_replaced(page))
+                    (page->*slot)(args...);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Marks `widget` and everything in it as replaced; results for it are dropped from now on.
+    static void mark_replaced(QObject *widget);
+    // Whether `object` or one of its ancestors was marked replaced.
+    static bool is_replaced(const QObject *object);
 
 protected:
     OneShotWorker();

@@ -76,6 +76,7 @@ void TessaroApp::_build_header()
         // The selector that asked for the rebuild lives in the old header and is still
         // delivering its signal: destroy it once control is back in the event loop.
         root->removeWidget(header);
+        OneShotWorker::mark_replaced(header);
         header->hide();
         header->deleteLater();
         header = nullptr;
@@ -138,6 +139,7 @@ void TessaroApp::_build_tabs()
 {
     if (tabs) {
         root->removeWidget(tabs);
+        OneShotWorker::mark_replaced(tabs);
         tabs->hide();
         tabs->deleteLater();
         tabs = nullptr;
@@ -202,8 +204,7 @@ void TessaroApp::_update_clock()
 void TessaroApp::_check_connectivity()
 {
     auto *worker = new ConnectivityCheckThread(_context->service);
-    connect(worker, &ConnectivityCheckThread::result_ready, this, &TessaroApp::_on_connectivity_result,
-            Qt::QueuedConnection);
+    OneShotWorker::deliver(worker, &ConnectivityCheckThread::result_ready, this, &TessaroApp::_on_connectivity_result);
     _conn_thread = worker;
     OneShotWorker::launch(worker);
 }

@@ -108,13 +108,14 @@ void apply(QApplication &app)
 {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const QFontDatabase fonts;
-    substitute_missing_face(fonts, QStringLiteral("Segoe UI"),
-                            {QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")},
-                            QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-    substitute_missing_face(fonts, QStringLiteral("Consolas"),
-                            {QStringLiteral("Noto Sans Mono"), QStringLiteral("Liberation Mono"),
-                             QStringLiteral("DejaVu Sans Mono")},
-                            QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    substitute_missing_face(
+        fonts, QStringLiteral("Segoe UI"),
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")},
+        QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    substitute_missing_face(
+        fonts, QStringLiteral("Consolas"),
+        {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"), QStringLiteral("Liberation Mono")},
+        QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     app.setStyleSheet(STYLE_SHEET);
 }
 

@@ -4,10 +4,11 @@
 //
 //   tessaro_harness --settings DIR [--accept-terms] [--no-ping] [--lang CODE] [--stall]
 //                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
-//                   [--tab N]
+//                   [--tab N] [--slow-worker MS]
 //
 // Prints "shown" on standard output when the main window is first shown.
 
+#include "fixture_page.h"
 #include "loopback_service.h"
 #include "startup.h"
 #include "tessaro_app.h"
@@ -36,6 +37,7 @@ struct Options {
     std::string screenshot;
     int shot_delay_ms = 1500;
     int tab = -1;
+    int slow_worker_ms = 0;
 };
 
 bool parse(int argc, char **argv, Options *o)
@@ -63,6 +65,8 @@ bool parse(int argc, char **argv, Options *o)
             o->shot_delay_ms = std::atoi(argv[++i]);
         else if (a == "--tab" && has_value)
             o->tab = std::atoi(argv[++i]);
+        else if (a == "--slow-worker" && has_value)
+            o->slow_worker_ms = std::atoi(argv[++i]);
         else
             return false;
     }
@@ -99,7 +103,14 @@ int main(int argc, char **argv)
         }
         if (options.stall)
             service->stall();
-        return service->context();
+        auto context = service->context();
+        if (options.slow_worker_ms > 0) {
+            const int ms = options.slow_worker_ms;
+            context->extra_page = [ms](const QString &, const AppContextPtr &c) -> QWidget * {
+                return new testapp::FixturePage(c, ms);
+            };
+        }
+        return context;
     };
     const auto on_shown = [&options](TessaroApp &window) {
         std::printf("shown\n");
@@ -112,6 +123,10 @@ int main(int argc, char **argv)
             QTimer::singleShot(options.close_after_ms, &window, [&window] { window.close(); });
         if (!options.screenshot.empty())
             QTimer::singleShot(options.shot_delay_ms, &window, [&window, &options] {
+                // The picture shows the status dot in its lit phase.
+                window._blink_timer->stop();
+                window._blink_visible = false;
+                window._toggle_blink();
                 window.grab().save(QString::fromStdString(options.screenshot));
                 window.close();
             });

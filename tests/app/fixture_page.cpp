@@ -1,0 +1,44 @@
+#include "fixture_page.h"
+
+#include "connectivity_check_thread.h"
+#include "tessaro_app.h"
+
+#include <QTabWidget>
+
+namespace testapp {
+
+QAtomicInt FixturePage::applied;
+QAtomicInt FixturePage::applied_replaced;
+QAtomicInt FixturePage::constructed;
+
+FixturePage::FixturePage(const AppContextPtr &context, int slow_ms)
+{
+    constructed.ref();
+    if (slow_ms > 0) {
+        auto *worker = new SlowWorker(slow_ms);
+        OneShotWorker::deliver(worker, &SlowWorker::finished_ok, this, &FixturePage::_on_result);
+        OneShotWorker::launch(worker);
+    } else {
+        auto *worker = new ConnectivityCheckThread(context->service);
+        OneShotWorker::deliver(worker, &ConnectivityCheckThread::result_ready, this, &FixturePage::_on_result);
+        OneShotWorker::launch(worker);
+    }
+}
+
+void FixturePage::_on_result(bool)
+{
+    // Counted apart when it reaches a page that was replaced, which must never happen.
+    if (is_replaced_page())
+        applied_replaced.ref();
+    else
+        applied.ref();
+}
+
+bool FixturePage::is_replaced_page() const
+{
+    // Independent of how the window drops results: a page of the window is one of its current pages.
+    const auto *window = qobject_cast<const TessaroApp *>(this->window());
+    return !window || !window->tabs || window->tabs->indexOf(const_cast<FixturePage *>(this)) < 0;
+}
+
+} // namespace testapp
