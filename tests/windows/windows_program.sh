@@ -95,11 +95,12 @@ if [ ! -f "$stage/bin/tessaro.exe" ]; then
 fi
 
 if [ "$mode" = tests ]; then
-    # python3 and the openssl tool, which some tests start, are the host's: those tests stay there.
+    # Tests that start the host's tools stay on the host: python3 (the difflib and normalisation
+    # references) and the openssl tool (the throw-away authority of the loopback service).
+    host_only='^(tst_closest_match|tst_name_matching|tst_startup|tst_main_window|tst_app_lifecycle)$'
     start=$(date +%s)
     status=0
-    isolated ctest --test-dir "$cross" -L 'unit|gui' -E '^(tst_closest_match|tst_name_matching)$' \
-        --output-on-failure --parallel 1 || status=$?
+    isolated ctest --test-dir "$cross" -L 'unit|gui' -E "$host_only" --output-on-failure --parallel 1 || status=$?
     echo "Windows unit and gui tests under Wine: $(seconds_since "$start") s"
     exit $status
 fi
