@@ -126,6 +126,10 @@ void TessaroApp::_build_header()
         header_lang_combo->addItem(app_i18n::LANGUAGE_NAMES.value(code), code);
     header_lang_combo->setCurrentIndex(header_lang_combo->findData(lang));
     header_lang_combo->setFixedWidth(110);
+    // Its width is fixed: measuring every entry would load the Chinese, Japanese and Arabic faces
+    // at start for nothing.
+    header_lang_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    header_lang_combo->setMinimumContentsLength(8);
     connect(header_lang_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &TessaroApp::_on_header_lang_changed);
     row->addWidget(header_lang_combo);

@@ -224,7 +224,7 @@ const QHash<QString, QString> &alias_table()
 
 QString _alias_key(const QString &text)
 {
-    const QString lower = text.toLower();
+    const QString lower = _lower(text);
     QString key;
     key.reserve(lower.size());
     for (const QChar c : lower) {
@@ -278,19 +278,18 @@ QString _base_name(const QString &file_name)
     return file_name;
 }
 
-const GameRecord *match_game_from_path(const QString &path, const Databases &db)
+namespace {
+
+bool is_generic_folder(const QString &folder)
 {
-    const PathParts parts = _split_path(path);
-    const QString base = _base_name(parts.file_name);
+    const QString name = _lower(folder.trimmed());
+    return std::any_of(generic_folder_names.begin(), generic_folder_names.end(),
+                       [&](const char *generic) { return name == QLatin1String(generic); });
+}
 
-    QStringList clues{base};
-    const QString folder = parts.parent.trimmed().toLower();
-    const bool generic = std::any_of(generic_folder_names.begin(), generic_folder_names.end(),
-                                     [&](const char *name) { return folder == QLatin1String(name); });
-    if (!generic)
-        clues.append(parts.parent);
-
-    // Alias step: a key whose game is missing from the database passes to the next clue.
+// Alias step: a key whose game is missing from the database passes to the next clue.
+const GameRecord *by_alias(const QStringList &clues, const Databases &db)
+{
     const QHash<QString, QString> &aliases = alias_table();
     for (const QString &clue : clues) {
         const auto alias = aliases.constFind(_alias_key(clue));
@@ -300,40 +299,126 @@ const GameRecord *match_game_from_path(const QString &path, const Databases &db)
         if (game != db.game_by_id.constEnd())
             return game.value();
     }
+    return nullptr;
+}
 
-    // Containment either way, scored by the length of the game's key; the first game keeps a tie.
+// Containment either way, scored by the length of the game's key; the first game keeps a tie.
+const GameRecord *by_containment(const QStringList &clues, const std::vector<QString> &game_keys, const Databases &db)
+{
     QStringList clue_keys;
     for (const QString &clue : clues) {
         QString key = _game_key(clue);
         if (key.size() >= 5)
             clue_keys.append(key);
     }
-    std::vector<QString> game_keys;
-    game_keys.reserve(db.games.size());
     const GameRecord *best = nullptr;
     int best_score = 0;
-    for (const GameRecord &game : db.games) {
-        game_keys.push_back(_game_key(game.name));
-        const QString &key = game_keys.back();
+    for (size_t i = 0; i < db.games.size(); ++i) {
+        const QString &key = game_keys[i];
         if (key.size() < 5 || key.size() <= best_score)
             continue;
         for (const QString &clue : clue_keys) {
             if (clue.contains(key) || key.contains(clue)) {
-                best = &game;
+                best = &db.games[i];
                 best_score = key.size();
                 break;
             }
         }
     }
-    if (best)
-        return best;
+    return best;
+}
+
+} // namespace
+
+QStringList _folders(const QString &path)
+{
+    const QString rest = path.mid(prefix_length(path));
+    QStringList folders;
+    int end = rest.size();
+    const int file_sep = last_separator(rest, end);
+    if (file_sep < 0)
+        return folders;
+    end = file_sep;
+    while (end > 0) {
+        while (end > 0 && is_separator(rest[end - 1]))
+            --end;
+        if (end == 0)
+            break;
+        const int sep = last_separator(rest, end);
+        folders.append(rest.mid(sep + 1, end - sep - 1));
+        end = sep < 0 ? 0 : sep;
+    }
+    return folders;
+}
+
+bool _is_library_root(const QStringList &folders, int index)
+{
+    const QString name = _lower(folders[index].trimmed());
+    for (const char *root : library_root_names) {
+        if (name == QLatin1String(root))
+            return true;
+    }
+    // A home folder: the user's own folder under Users (Windows, macOS) or home (Linux).
+    if (index + 1 < folders.size()) {
+        const QString outer = _lower(folders[index + 1].trimmed());
+        return outer == QLatin1String("users") || outer == QLatin1String("home");
+    }
+    return false;
+}
+
+QStringList _ancestor_clues(const QString &path)
+{
+    const QStringList folders = _folders(path);
+    QStringList clues;
+    for (int i = 0; i < folders.size() && clues.size() < MAX_ANCESTOR_CLUES; ++i) {
+        if (_is_library_root(folders, i))
+            break;
+        // The parent, when it says something, was a clue of the designed steps already.
+        if (i == 0 || is_generic_folder(folders[i]))
+            continue;
+        clues.append(folders[i]);
+    }
+    return clues;
+}
+
+const GameRecord *match_game_from_path(const QString &path, const Databases &db)
+{
+    const PathParts parts = _split_path(path);
+    const QString base = _base_name(parts.file_name);
+
+    QStringList clues{base};
+    if (!is_generic_folder(parts.parent))
+        clues.append(parts.parent);
+
+    if (const GameRecord *game = by_alias(clues, db))
+        return game;
+
+    std::vector<QString> game_keys;
+    game_keys.reserve(db.games.size());
+    for (const GameRecord &game : db.games)
+        game_keys.push_back(_game_key(game.name));
+    if (const GameRecord *game = by_containment(clues, game_keys, db))
+        return game;
 
     // Fuzzy step, on the file name alone; a key maps back to the first game that has it.
     const QString base_key = _game_key(base);
-    if (base_key.size() < 5)
-        return nullptr;
-    const int found = closest_match_index(base_key, game_keys, GAME_MATCH_CUTOFF);
-    return found < 0 ? nullptr : &db.games[size_t(found)];
+    if (base_key.size() >= 5) {
+        const int found = closest_match_index(base_key, game_keys, GAME_MATCH_CUTOFF);
+        if (found >= 0)
+            return &db.games[size_t(found)];
+    }
+
+    // Deeper: the folders above, past generic ones and nearest first (the project folder, then
+    // the game folder). The alias step over all of them comes first, as for the file and its
+    // parent: a project folder's short name can sit inside a longer title of another game.
+    const QStringList ancestors = _ancestor_clues(path);
+    if (const GameRecord *game = by_alias(ancestors, db))
+        return game;
+    for (const QString &ancestor : ancestors) {
+        if (const GameRecord *game = by_containment({ancestor}, game_keys, db))
+            return game;
+    }
+    return nullptr;
 }
 
 const GameRecord *match_game_from_path(const QString &path)

@@ -118,10 +118,44 @@ bool is_noise_word(const char32_t *word, size_t length)
 
 } // namespace
 
+QString _mend_surrogates(const QString &text)
+{
+    const int n = text.size();
+    int i = 0;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            break;
+    }
+    if (i >= n)
+        return text; // nothing to mend: no copy
+    QString mended = text;
+    for (; i < n; ++i) {
+        const QChar c = mended.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && mended.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            mended[i] = QChar::ReplacementCharacter;
+    }
+    return mended;
+}
+
+QString _upper(const QString &text)
+{
+    return _mend_surrogates(text).toUpper();
+}
+
+QString _lower(const QString &text)
+{
+    return _mend_surrogates(text).toLower();
+}
+
 QString _normalize(const QString &name)
 {
     std::u32string text;
-    to_code_points(name.toUpper(), text);
+    to_code_points(_upper(name), text);
 
     remove_all(text, U"(R)");
     remove_all(text, U"(TM)");
@@ -232,7 +266,7 @@ UpscalerSupport get_supported_upscalers(const GpuRecord *gpu_match)
     if (!gpu_match)
         return support;
     const QString vendor = gpu_match->vendor.value_or(QString());
-    const QString name = gpu_match->name.toUpper();
+    const QString name = _upper(gpu_match->name);
     support.dlss = vendor == QLatin1String("NVIDIA") && name.contains(QLatin1String("RTX"));
     if (vendor == QLatin1String("Intel")) {
         for (const char *mark : {"ARC B", "B5", "B7", "A7", "A5"}) {

@@ -6,7 +6,8 @@
 //    against the GPU and CPU lists, with a fuzzy fallback for near misses.
 //  - Upscaler support of a GPU record.
 //  - The inventory: processor, adapters, memory, board and BIOS read through an inventory source
-//    (the management service on Windows), or the sample inventory where there is none.
+//    (the management service on Windows, the kernel's files on Linux), or the sample inventory
+//    where there is none.
 //  - Game recognition from the path of an executable.
 //
 // Every operation that searches a list has a form that takes the list or the databases
@@ -17,6 +18,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -26,6 +28,14 @@
 namespace hardware_detect {
 
 // --- Name matching ------------------------------------------------------------------------------
+
+// The text with every lone (unpaired) surrogate replaced by U+FFFD. Qt's case mapping would
+// otherwise pair a lone high surrogate with the character after it and lose that character.
+// U+FFFD is neither a letter nor a digit, so word boundaries stay where they were.
+QString _mend_surrogates(const QString &text);
+// Case mapping over mended text.
+QString _upper(const QString &text);
+QString _lower(const QString &text);
 
 inline constexpr std::array<const char *, 15> _NOISE_WORDS{"NVIDIA",   "GEFORCE",   "AMD",    "RADEON", "INTEL",
                                                            "GRAPHICS", "PROCESSOR", "CPU",    "ARC",    "SERIES",
@@ -127,7 +137,8 @@ HardwareInventory sample_inventory(const calculator::Databases &db);
 // before this returns, on every path, and before the matching runs. A failure of the source yields
 // its description and no inventory.
 DetectionResult detect_hardware(std::unique_ptr<inventory::InventorySource> source, const calculator::Databases &db);
-// With the management service where the platform has one, otherwise the sample inventory.
+// With the management service on Windows, the kernel's files on Linux, otherwise the sample
+// inventory.
 DetectionResult detect_hardware(const calculator::Databases &db);
 // Over the installed databases.
 DetectionResult detect_hardware();
@@ -149,6 +160,16 @@ inline constexpr std::array<const char *, 24> generic_folder_names{"program file
 
 inline constexpr double GAME_MATCH_CUTOFF = 0.72;
 
+// Folders where a game library or a user's files begin. Recognition never takes a clue from
+// them or from any folder above them.
+inline constexpr std::array<const char *, 14> library_root_names{
+    "common",       "steamapps",  "program files",  "program files (x86)",  "drive_c",
+    "steamlibrary", "epic games", "xboxgames",      "gog galaxy",           "origin games",
+    "ea games",     "riot games", "rockstar games", "ubisoft game launcher"};
+
+// When the file and its parent name no game: how many of the folders above are tried.
+inline constexpr int MAX_ANCESTOR_CLUES = 3;
+
 struct GameAlias {
     const char *key;
     const char *game_id;
@@ -168,6 +189,13 @@ struct PathParts {
     QString parent;
 };
 PathParts _split_path(const QString &path);
+// The folders of a path, nearest first (the parent first); drive and share prefixes excluded.
+QStringList _folders(const QString &path);
+// Whether folders[index] is a library root or a home folder.
+bool _is_library_root(const QStringList &folders, int index);
+// The folders above the parent that may name the game, nearest first: generic ones skipped, at most
+// MAX_ANCESTOR_CLUES, none from a library root upwards.
+QStringList _ancestor_clues(const QString &path);
 // The file name without its extension (".exe" stays ".exe").
 QString _base_name(const QString &file_name);
 

@@ -9,6 +9,8 @@
 
 #ifdef _WIN32
 #include "windows/wmi_source.h"
+#elif defined(__linux__)
+#include "linux/linux_source.h"
 #endif
 
 namespace hardware_detect {
@@ -102,7 +104,7 @@ bool read_inventory(inventory::InventorySource &source, HardwareInventory *inv, 
     }
     inv->gpu_raw.clear();
     for (const QString &name : kept) {
-        const QString upper = name.toUpper();
+        const QString upper = _upper(name);
         if (upper.contains(QLatin1String("NVIDIA")) || upper.contains(QLatin1String("RADEON"))) {
             inv->gpu_raw = name;
             break;
@@ -186,7 +188,7 @@ std::optional<QString> _clean_ram_vendor(const std::optional<QString> &raw)
     if (!raw || raw->isEmpty())
         return std::nullopt;
     const QString trimmed = raw->trimmed();
-    const QString u = trimmed.toUpper();
+    const QString u = _upper(trimmed);
     for (const RamVendorHint &hint : _RAM_VENDOR_HINTS) {
         if (u.contains(QLatin1String(hint.contained)))
             return QString::fromLatin1(hint.maker);
@@ -251,6 +253,8 @@ DetectionResult detect_hardware(const Databases &db)
 {
 #ifdef _WIN32
     return detect_hardware(inventory::make_wmi_source(), db);
+#elif defined(__linux__)
+    return detect_hardware(inventory::make_linux_source("/"), db);
 #else
     DetectionResult result;
     result.inventory = sample_inventory(db);

@@ -4,7 +4,10 @@
 //
 //   tessaro_harness --settings DIR [--accept-terms] [--no-ping] [--lang CODE] [--stall]
 //                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
-//                   [--tab N] [--slow-worker MS]
+//                   [--tab N] [--slow-worker MS] [--closed-service]
+//
+// --closed-service points the window at a loopback port where nothing listens, without a
+// server or a certificate authority in this process (a lighter start, for the benchmark).
 //
 // Prints "shown" on standard output when the main window is first shown.
 
@@ -38,6 +41,7 @@ struct Options {
     int shot_delay_ms = 1500;
     int tab = -1;
     int slow_worker_ms = 0;
+    bool closed_service = false;
 };
 
 bool parse(int argc, char **argv, Options *o)
@@ -65,6 +69,8 @@ bool parse(int argc, char **argv, Options *o)
             o->shot_delay_ms = std::atoi(argv[++i]);
         else if (a == "--tab" && has_value)
             o->tab = std::atoi(argv[++i]);
+        else if (a == "--closed-service")
+            o->closed_service = true;
         else if (a == "--slow-worker" && has_value)
             o->slow_worker_ms = std::atoi(argv[++i]);
         else
@@ -96,6 +102,12 @@ int main(int argc, char **argv)
     }
 
     const auto make_context = [&options]() -> AppContextPtr {
+        if (options.closed_service) {
+            auto context = std::make_shared<AppContext>();
+            const QString closed = QStringLiteral("https://127.0.0.1:%1").arg(testnet::closed_port());
+            context->service = telemetry::_Service::at(closed, closed + QStringLiteral("/"), {});
+            return context;
+        }
         service = std::make_unique<testapp::LoopbackService>();
         if (!service->ok()) {
             std::fprintf(stderr, "no loopback service: %s\n", qPrintable(service->error()));

@@ -86,6 +86,9 @@ const QList<QStringList> kGpuChains{
     {"radeon-780m", "iris-xe", "uhd-770", "uhd-630", "uhd-620"},
     {"uhd-770", "uhd-750", "uhd-730", "uhd-630", "uhd-620"},
     {"radeon-vega-11", "radeon-vega-10", "radeon-vega-3"},
+    {"rtx-3050", "rtx-3050-6gb", "gtx-1650"},
+    {"rx-6700-xt", "rx-6750-gre", "rx-6700"},
+    {"rx-7600", "rx-7700s", "rx-7600s"},
 };
 
 const QList<QStringList> kCpuChains{
@@ -119,6 +122,16 @@ const QList<QStringList> kCpuChains{
     {"core-ultra-9-185h", "core-ultra-7-155h", "core-ultra-5-125h", "core-ultra-7-155u", "core-ultra-5-125u"},
     {"ryzen-7-7700x", "ryzen-7-7840hs"},
     {"i7-13700k", "i7-13700h"},
+    {"ryzen-7-7800x3d", "ryzen-5-7600x3d", "ryzen-7-7700x"},
+    {"ryzen-5-9600x", "ryzen-5-9600", "ryzen-5-7600x"},
+    {"ryzen-5-7600", "ryzen-5-7500f"},
+    {"ryzen-5-8600g", "ryzen-5-8400f", "ryzen-5-8500g"},
+    {"ryzen-7-5700x", "ryzen-7-5700", "ryzen-5-5600g"},
+    {"ryzen-5-5600gt", "ryzen-5-5600g"},
+    {"ryzen-5-3600", "ryzen-5-3500x", "ryzen-5-3500"},
+    {"i7-14700k", "i7-14700", "i5-14600k", "i5-14500", "i5-14400"},
+    {"i7-13700k", "i7-13700", "i5-13600k", "i5-13500", "i5-13400"},
+    {"i7-9700k", "i7-9700", "i5-9600k"},
 };
 
 // Reads a tab-separated table of this folder: a header line, then one row per line.
@@ -402,12 +415,22 @@ void TestShippedData::raw_names_match_their_records()
             wrong
                 << QStringLiteral("CPU \"%1\" -> %2, expected %3").arg(row.value(0), c ? c->id : "none", row.value(1));
     }
+    // The install paths are counted as well: right and wrong recognitions apart, and the paths
+    // left unrecognised, so that a change of the recogniser shows what it gains and loses.
+    int right = 0, wrong_game = 0, missed = 0, stayed_unrecognised = 0;
     for (const QStringList &row : read_table("game_paths.tsv")) {
         const GameRecord *g = hardware_detect::match_game_from_path(row.value(0), *m_db);
-        if ((g ? g->id : QString()) != row.value(1))
-            wrong
-                << QStringLiteral("path \"%1\" -> %2, expected %3").arg(row.value(0), g ? g->id : "none", row.value(1));
+        const QString got = g ? g->id : QString();
+        if (got == row.value(1))
+            ++(got.isEmpty() ? stayed_unrecognised : right);
+        else
+            ++(got.isEmpty() ? missed : wrong_game);
+        if (got != row.value(1))
+            wrong << QStringLiteral("path \"%1\" -> %2, expected %3")
+                         .arg(row.value(0), got.isEmpty() ? "none" : got, row.value(1));
     }
+    qInfo("game paths: %d recognised right, %d recognised wrong, %d games missed, %d others left unrecognised", right,
+          wrong_game, missed, stayed_unrecognised);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 

@@ -174,6 +174,9 @@ void TestGameRecognition::keys_data()
     // Case mapping is the locale-free Unicode one: a Turkish locale would turn I into dotless i.
     QTest::newRow("capital I, dotted capital I") << QString::fromUtf8("GTA IV İ") << "gtaivi"
                                                  << "GTAIV";
+    // A lone surrogate is no letter: the letter after it stays (Qt's own case mapping pairs them).
+    QTest::newRow("lone surrogate") << QString::fromUtf16(u"Apex\xD800S") << "apexs"
+                                    << "APEXS";
     QTest::newRow("empty") << ""
                            << ""
                            << "";
@@ -253,6 +256,34 @@ void TestGameRecognition::match_data()
                                  << "stardew-valley";
     QTest::newRow("share root") << "\\\\nas\\Apex\\r5apex.exe"
                                 << "";
+    // Deeper: when the designed steps find nothing, the folders above the parent.
+    QTest::newRow("deeper: past generic folders") << "D:/Lib/Stardew Valley/bin/x64/run.exe"
+                                                  << "stardew-valley";
+    QTest::newRow("deeper: alias of any before containment") << "C:/Lib/Apex/Far Cry/Binaries/Win64/x.exe"
+                                                             << "apex-legends";
+    QTest::newRow("deeper: nearest first") << "C:/Lib/Battlefield 2042/Far Cry/Binaries/Win64/x.exe"
+                                           << "far-cry-6";
+    QTest::newRow("deeper: three folders") << "C:/Lib/Apex/a/b/Binaries/Win64/x.exe"
+                                           << "apex-legends";
+    QTest::newRow("deeper: no fourth") << "C:/Lib/Apex/a/b/c/Binaries/Win64/x.exe"
+                                       << "";
+    QTest::newRow("deeper: three above a non-generic parent") << "C:/Lib/Apex/a/b/c/d/x.exe"
+                                                              << "";
+    QTest::newRow("deeper: designed steps keep their result") << "C:/Lib/Apex/Cyberpunk 2077/Stardew.exe"
+                                                              << "cyberpunk2077";
+    QTest::newRow("deeper: not from a steam library up") << "D:/Apex/steamapps/common/Tool/bin/x.exe"
+                                                         << "";
+    QTest::newRow("deeper: not from program files up") << "C:/Apex/Program Files (x86)/Tool/bin/x.exe"
+                                                       << "";
+    QTest::newRow("deeper: not a wine drive") << "/opt/Apex/drive_c/Tool/bin/x.exe"
+                                              << "";
+    QTest::newRow("deeper: not a home folder") << "C:/Users/Apex/Downloads/setup.exe"
+                                               << "";
+    QTest::newRow("deeper: not a linux home") << "/home/apex/Downloads/setup.sh"
+                                              << "";
+    QTest::newRow("deeper: a folder under the home") << "/home/emre/Apex/x/setup.sh"
+                                                     << "apex-legends";
+    QTest::newRow("lone surrogate in a folder name") << QString::fromUtf16(u"D:/Games/Apex\xD800S/launcher.exe") << "";
 }
 
 void TestGameRecognition::match()

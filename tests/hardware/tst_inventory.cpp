@@ -444,11 +444,7 @@ void TestInventory::sample_inventory_follows_databases()
     const auto db =
         make_databases({gpu("rtx-4060-ti", "RTX 4060 Ti", "NVIDIA"), gpu("rtx-4070", "RTX 4070", "NVIDIA")},
                        {cpu("ryzen-7-7800x", "Ryzen 7 7800X"), cpu("ryzen-7-7800x3d", "Ryzen 7 7800X3D")}, {});
-    if (WMI_AVAILABLE)
-        QSKIP("this platform has the management service");
-    const DetectionResult r = detect_hardware(*db);
-    QVERIFY(r.ok());
-    const HardwareInventory &inv = *r.inventory;
+    const HardwareInventory inv = sample_inventory(*db);
     QCOMPARE(inv.cpu_raw, QStringLiteral("AMD Ryzen 7 7800X3D 8-Core Processor"));
     QVERIFY(inv.cpu_match == &db->cpus[1]);
     QCOMPARE(inv.gpu_raw, QStringLiteral("NVIDIA GeForce RTX 4070"));
@@ -461,10 +457,9 @@ void TestInventory::sample_inventory_follows_databases()
 
     // Against databases without those models the sample has no matches.
     const auto empty = make_databases({}, {}, {});
-    const DetectionResult e = detect_hardware(*empty);
-    QVERIFY(e.ok());
-    QCOMPARE(e.inventory->cpu_match, nullptr);
-    QCOMPARE(e.inventory->gpu_match, nullptr);
+    const HardwareInventory e = sample_inventory(*empty);
+    QCOMPARE(e.cpu_match, nullptr);
+    QCOMPARE(e.gpu_match, nullptr);
 }
 
 QTEST_APPLESS_MAIN(TestInventory)

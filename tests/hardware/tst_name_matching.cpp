@@ -111,6 +111,13 @@ void TestNameMatching::normalize_data()
     QTest::newRow("accented after space") << QString::fromUtf8("core é") << "";
     QTest::newRow("unicode upper-casing") << QString::fromUtf8("straße ﬁ") << "STRASSEFI";
     QTest::newRow("dotless i") << QString::fromUtf8("ıntel arc") << "";
+    // Lone surrogates separate words and take nothing with them; a proper pair stays one letter.
+    QTest::newRow("lone high surrogate") << QString::fromUtf16(u"GPU\xD800x") << "GPUX";
+    QTest::newRow("lone low surrogate") << QString::fromUtf16(u"\xDC00"
+                                                              u"core rtx")
+                                        << "RTX";
+    QTest::newRow("lone surrogate last") << QString::fromUtf16(u"RTX 4070\xD800") << "RTX4070";
+    QTest::newRow("surrogate pair") << QString::fromUtf16(u"core\xD835\xDC00 x") << "COREX";
     QTest::newRow("repeated noise") << "CPU CPU, CPU"
                                     << "";
     QTest::newRow("empty") << ""
