@@ -1,11 +1,16 @@
 #include "tessaro_app.h"
 
+#include "about_tab.h"
 #include "app_i18n.h"
+#include "calculator_tab.h"
 #include "connectivity_check_thread.h"
+#include "contact_tab.h"
 #include "install_id.h"
 #include "resources.h"
+#include "settings_tab.h"
 #include "telemetry.h"
 #include "ui_text.h"
+#include "updates_tab.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -13,6 +18,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QSettings>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -152,7 +158,19 @@ void TessaroApp::_build_tabs()
     }
     const ui_text::Texts t(lang);
     auto *widget = new QTabWidget;
+    // Tab widths are measured with the bar's own font but the titles are drawn bold (the
+    // sheet's tab rule): measure them bold too, so long titles are not cut.
+    QFont tab_font = widget->tabBar()->font();
+    tab_font.setBold(true);
+    widget->tabBar()->setFont(tab_font);
     // Pages are added here as they are built: calculator, about, contact, settings, updates.
+    calculator_tab = new CalculatorTab(lang, _context);
+    widget->addTab(calculator_tab, t(QStringLiteral("tab_calculator")));
+    widget->addTab(new AboutTab(lang, _context), t(QStringLiteral("tab_about")));
+    widget->addTab(new ContactTab(lang, _context), t(QStringLiteral("tab_contact")));
+    settings_tab = new SettingsTab(lang, _context, [this](const QString &code) { _on_language_changed(code); });
+    widget->addTab(settings_tab, t(QStringLiteral("tab_settings")));
+    widget->addTab(new UpdatesTab(lang, _context), t(QStringLiteral("tab_updates")));
     if (_context->extra_page)
         widget->addTab(_context->extra_page(lang, _context), QStringLiteral("Test"));
     root->addWidget(widget);

@@ -8,6 +8,7 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 
 namespace https {
@@ -15,6 +16,10 @@ namespace https {
 namespace {
 
 enum class Method { Get, Head, Post };
+
+// The exchange is cut this long before its deadline, which leaves time to close the connection
+// and its thread (a few milliseconds, a few tens at worst here), so the caller is back by then.
+constexpr qint64 CLOSING_MS = 100;
 
 QNetworkRequest make_request(const QUrl &url, const Options &options, bool follow_redirects)
 {
@@ -25,6 +30,8 @@ QNetworkRequest make_request(const QUrl &url, const Options &options, bool follo
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Naming an encoding keeps Qt from asking for gzip and inflating the answer by itself.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     // The default configuration carries the system's roots (loaded on demand on Windows); only
     // a caller that names its own roots replaces them.
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
@@ -50,6 +57,10 @@ bool transport_failed(QNetworkReply::NetworkError error, int status)
 
 Response exchange(Method method, const QUrl &url, const QByteArray &payload, const Options &options, Body body_mode)
 {
+    Response response;
+    const bool bounded = !options.deadline.isForever();
+    if (bounded && options.deadline.remainingTime() <= CLOSING_MS)
+        return response;
     QNetworkAccessManager manager;
     QNetworkRequest request = make_request(url, options, method == Method::Get);
     std::unique_ptr<QNetworkReply> reply;
@@ -66,9 +77,10 @@ Response exchange(Method method, const QUrl &url, const QByteArray &payload, con
         break;
     }
 
-    Response response;
     qint64 received = 0;
     bool oversized = false;
+    bool headers_in = false;
+    QEventLoop loop;
     QNetworkReply *r = reply.get();
     // Qt stops reading from the socket while this much is waiting, so memory stays bounded.
     r->setReadBufferSize(MAX_BODY_BYTES + 1);
@@ -80,17 +92,25 @@ Response exchange(Method method, const QUrl &url, const QByteArray &payload, con
         return true;
     };
     QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] {
-        // A declared length over the bound ends the exchange before any of it is read. Redirect
-        // answers that are being followed are not judged.
+        // Redirect answers that are being followed are not the answer.
         const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool followed_redirect =
-            method == Method::Get && status >= 300 && status < 400 && r->hasRawHeader(QByteArrayLiteral("Location"));
+        if (method == Method::Get && status >= 300 && status < 400 && r->hasRawHeader(QByteArrayLiteral("Location")))
+            return;
+        if (body_mode == Body::Ignore) {
+            // The status is all that counts: nothing the server sends after it can hold us. The
+            // reply is dropped unfinished, which ends the transfer (aborting it here would
+            // report a second error for a 4xx or 5xx status).
+            headers_in = true;
+            loop.quit();
+            return;
+        }
+        // A declared length over the bound ends the exchange before any of it is read.
         const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-        if (!followed_redirect && method != Method::Head && length.isValid())
+        if (method != Method::Head && length.isValid())
             too_large(length.toLongLong());
     });
     QObject::connect(r, &QNetworkReply::readyRead, r, [&] {
-        if (oversized)
+        if (oversized || headers_in)
             return;
         const QByteArray chunk = r->readAll();
         received += chunk.size();
@@ -115,17 +135,25 @@ Response exchange(Method method, const QUrl &url, const QByteArray &payload, con
     QObject::connect(r, &QNetworkReply::metaDataChanged, &limit, progress);
     QObject::connect(r, &QNetworkReply::downloadProgress, &limit, progress);
     QObject::connect(r, &QNetworkReply::finished, &limit, &QTimer::stop);
+    // The bound on the whole exchange, kept to the millisecond.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&bound, &QTimer::timeout, r, [r] { r->abort(); });
+    QObject::connect(r, &QNetworkReply::finished, &bound, &QTimer::stop);
     if (!r->isFinished()) {
         limit.start();
-        QEventLoop loop;
+        if (bounded)
+            bound.start(
+                int(qBound<qint64>(0, options.deadline.remainingTime() - CLOSING_MS, std::numeric_limits<int>::max())));
         QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!r->isFinished())
+        if (!r->isFinished() && !headers_in)
             loop.exec();
     }
 
     const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (oversized && body_mode == Body::Discard && status.isValid()) {
-        // The status arrived; only the unread rest was cut short.
+    if (headers_in) {
+        // The status arrived; the rest was never waited for.
         response.answered = true;
     } else if (!oversized && status.isValid() && !transport_failed(r->error(), status.toInt())) {
         if (body_mode == Body::Read)
@@ -148,7 +176,7 @@ Response get(const QUrl &url, const Options &options, Body body)
 
 Response head(const QUrl &url, const Options &options)
 {
-    return exchange(Method::Head, url, QByteArray(), options, Body::Discard);
+    return exchange(Method::Head, url, QByteArray(), options, Body::Ignore);
 }
 
 Response post_json(const QUrl &url, const QByteArray &json, const Options &options, Body body)

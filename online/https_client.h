@@ -2,9 +2,12 @@
 
 // A small blocking HTTPS client for the online services, on Qt Network. Each call creates its own
 // QNetworkAccessManager on the calling thread and waits on a local event loop, so it belongs on a
-// worker thread (or a short-lived thread of its own). Certificates are always verified.
+// worker thread (or a short-lived thread of its own). Certificates are always verified, and every
+// request asks for the body as it is (Accept-Encoding: identity): left to itself, Qt asks for gzip
+// and inflates each received piece in full before the size bound below can apply.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QSslCertificate>
 #include <QUrl>
@@ -21,16 +24,20 @@ struct Options {
     int timeout_ms = 4000;
     // Trusted roots; absent means the system's.
     std::optional<QList<QSslCertificate>> trusted_roots;
+    // The caller has its response back by then, whatever the server does. The limit above
+    // restarts with every piece of data, so alone it lets a server that keeps sending hold the
+    // caller for as long as it likes.
+    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
 };
 
 enum class Body {
-    Discard, // the body is drained and dropped; only the status counts
-    Read,    // the body is read into memory, up to MAX_BODY_BYTES
+    Ignore, // the answer counts once its status line and headers are in; the body is not read
+    Read,   // the body is read into memory, up to MAX_BODY_BYTES
 };
 
 struct Response {
-    // True when an HTTP answer arrived in full: a status line and headers and, when the body is
-    // read, all of the body within the bound. False for every failure on the way.
+    // True when an HTTP answer arrived: a status line and headers and, when the body is read,
+    // all of the body within the bound. False for every failure on the way.
     bool answered = false;
     int status = 0;
     QByteArray body;

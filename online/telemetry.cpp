@@ -5,6 +5,7 @@
 #include "telemetry_internal.h"
 #include "version.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -310,20 +311,26 @@ QByteArray _contact_body(const QString &name, const QString &email, const QStrin
 // ---- operations ----
 
 namespace {
-https::Options options_for(const _Service &service, int seconds)
+https::Options options_for(const _Service &service, int seconds, QDeadlineTimer deadline = QDeadlineTimer::Forever)
 {
-    return https::Options{seconds * 1000, service.trusted_roots};
+    return https::Options{seconds * 1000, service.trusted_roots, deadline};
 }
 } // namespace
 
 bool _is_online(const _Service &service)
 {
-    const https::Options options = options_for(service, PROBE_TIMEOUT_SECONDS);
-    const https::Response first = https::get(service.update_check_url(), options, https::Body::Discard);
+    // The whole probe has one bound. The first request may use half of it, so that a service
+    // that keeps it waiting still leaves the fallback site its turn.
+    const QDeadlineTimer probe_end(service.probe_bound_ms, Qt::PreciseTimer);
+    const QDeadlineTimer first_end(service.probe_bound_ms / 2, Qt::PreciseTimer);
+    // The status decides; the body is not read.
+    const https::Response first = https::get(
+        service.update_check_url(), options_for(service, PROBE_TIMEOUT_SECONDS, first_end), https::Body::Ignore);
     if (first.answered && first.status == 200)
         return true;
     // A service without the app-version endpoint must not make the application look offline.
-    const https::Response second = https::head(QUrl(service.fallback_probe_url), options);
+    const https::Response second =
+        https::head(QUrl(service.fallback_probe_url), options_for(service, PROBE_TIMEOUT_SECONDS, probe_end));
     return second.answered && second.status < 500;
 }
 
@@ -340,8 +347,12 @@ void _send_usage_ping_now(const _Service &service, bool enabled, const std::opti
 {
     if (!enabled)
         return;
-    https::post_json(service.usage_ping_url(), _usage_ping_body(install_id.value_or(QString())),
-                     options_for(service, version::TIMEOUT_SECONDS), https::Body::Discard);
+    // The answer is not looked at: the exchange ends as soon as its status line is in, and at
+    // the bound whatever the server does.
+    https::post_json(
+        service.usage_ping_url(), _usage_ping_body(install_id.value_or(QString())),
+        options_for(service, version::TIMEOUT_SECONDS, QDeadlineTimer(service.usage_ping_bound_ms, Qt::PreciseTimer)),
+        https::Body::Ignore);
 }
 
 void _send_usage_ping(const _Service &service, bool enabled, const std::optional<QString> &install_id)

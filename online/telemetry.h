@@ -38,7 +38,8 @@ QString contact_error_too_long();
 QString contact_error_generic();
 QString contact_error_no_connection();
 
-// Worker thread: true when the service or, failing it, the fallback site answers.
+// Worker thread: true when the service or, failing it, the fallback site answers. Back within
+// 10 seconds, whatever the servers do.
 bool is_online();
 
 // Worker thread: asks the service for its newest version.
@@ -48,8 +49,9 @@ UpdateCheckResult check_for_update();
 bool _is_newer(const QString &remote, const QString &local);
 
 // GUI thread, while the main window is built: tells the service that the application was
-// opened. Returns at once when disabled. Runs the exchange on a short-lived thread of its own
-// and waits for it, so the calling thread's events are not delivered meanwhile.
+// opened. Returns at once when disabled, and within 8 seconds whatever the server does. Runs the
+// exchange on a short-lived thread of its own and waits for it, so the calling thread's events
+// are not delivered meanwhile.
 void send_usage_ping(bool enabled = true, const std::optional<QString> &install_id = std::nullopt);
 
 // Worker thread: sends the contact form.

@@ -16,10 +16,21 @@
 
 namespace telemetry {
 
+// The time limit of each of the two probe requests.
+inline constexpr int PROBE_TIMEOUT_SECONDS = 3;
+
+// Bounds on the whole exchange, above the time limits, which restart with every piece of data:
+// the usage ping holds up the main window, and a probe must end well before the next one starts.
+inline constexpr int USAGE_PING_BOUND_SECONDS = 8;
+inline constexpr int PROBE_BOUND_SECONDS = 10;
+
 struct _Service {
     QString base_url;
     QString fallback_probe_url;
     std::optional<QList<QSslCertificate>> trusted_roots; // absent: the system's roots
+    // The bounds above, in milliseconds; only tests shorten them.
+    int usage_ping_bound_ms = USAGE_PING_BOUND_SECONDS * 1000;
+    int probe_bound_ms = PROBE_BOUND_SECONDS * 1000;
 
     // The build's addresses and the system's roots.
     static _Service production();
@@ -32,9 +43,6 @@ struct _Service {
     QUrl contact_api_url() const;
     QString download_page_url() const;
 };
-
-// The time limit of each of the two probe requests.
-inline constexpr int PROBE_TIMEOUT_SECONDS = 3;
 
 bool _is_online(const _Service &service);
 UpdateCheckResult _check_for_update(const _Service &service);

@@ -94,10 +94,38 @@ std::wstring _full_path(const std::wstring &path)
     return full;
 }
 
-std::wstring _folder_of(const std::wstring &path)
+// The path the system gives the open file, with drive letter, without the "\\?\" prefix that
+// the launcher and the shell do not take. Empty when it cannot be told.
+std::wstring _path_of_handle(HANDLE handle)
 {
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+    std::wstring path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length = GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            const std::wstring unc = L"\\\\?\\UNC\\";
+            const std::wstring local = L"\\\\?\\";
+            if (path.compare(0, unc.size(), unc) == 0)
+                return L"\\\\" + path.substr(unc.size());
+            if (path.compare(0, local.size(), local) == 0)
+                return path.substr(local.size());
+            return path;
+        }
+        path.assign(length, L'\0');
+    }
+    return std::wstring();
+}
+
+// The system folder: the installer's working directory, so that it does not load DLLs that
+// happen to lie beside it from the working directory either.
+std::wstring _system_folder()
+{
+    wchar_t folder[MAX_PATH + 1];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
+    return length > 0 && length <= MAX_PATH ? std::wstring(folder, length) : std::wstring();
 }
 
 bool _ends_with_exe(const std::wstring &path)
@@ -186,14 +214,34 @@ HeldFile::HeldFile(const std::string &path) : path_(path)
         return;
     }
     // Read access, shared for reading only: no writer, no delete, no rename while we hold it.
+    // A reparse point is opened as itself, not followed, so that it can be refused below.
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         open_result_ = _result(Outcome::open_failed, "opening the installer " + path, GetLastError());
         return;
     }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(handle, &info)) {
+        open_result_ = _result(Outcome::open_failed, "reading the attributes of the installer " + path, GetLastError());
+        CloseHandle(handle);
+        return;
+    }
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
+        open_result_ = LaunchResult{Outcome::open_failed, "opening the installer " + path +
+                                                              " failed: it is a link or a folder, not a plain file"};
+        CloseHandle(handle);
+        return;
+    }
+    // The name the file has now, resolved from the handle: what is started is what is held.
+    const std::wstring resolved = _path_of_handle(handle);
+    if (resolved.empty()) {
+        open_result_ = _result(Outcome::open_failed, "resolving the path of the installer " + path, GetLastError());
+        CloseHandle(handle);
+        return;
+    }
     handle_ = handle;
-    path_ = _utf8(wide);
+    path_ = _utf8(resolved);
     open_result_ = LaunchResult{Outcome::started, "held"};
 }
 
@@ -251,18 +299,21 @@ LaunchResult HeldFile::verify(const std::string &expected_publisher) const
                             path_ + " is signed by " + (found.empty() ? std::string("no named publisher") : found) +
                                 ", not by \"" + expected_publisher + "\""};
     }
+    verified_ = true;
     return LaunchResult{Outcome::started, "signed by \"" + expected_publisher + "\""};
 }
 
-LaunchResult HeldFile::start() const
+LaunchResult HeldFile::start(void *owner_window) const
 {
     if (!handle_)
         return open_result_;
+    if (!verified_)
+        return LaunchResult{Outcome::not_verified, "starting " + path_ + " refused: its signature was not verified"};
     const std::wstring program = _wide(path_);
     // CreateProcess hands .bat and .cmd files to the command interpreter; only programs go.
     if (!_ends_with_exe(program))
         return LaunchResult{Outcome::start_failed, "starting " + path_ + " failed: only .exe programs are started"};
-    const std::wstring folder = _folder_of(program);
+    const std::wstring folder = _system_folder();
 
     // The command line is the quoted program name alone: no arguments.
     std::wstring command_line = L"\"" + program + L"\"";
@@ -285,6 +336,7 @@ LaunchResult HeldFile::start() const
     SHELLEXECUTEINFOW shell = {};
     shell.cbSize = sizeof(shell);
     shell.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    shell.hwnd = static_cast<HWND>(owner_window);
     shell.lpVerb = L"runas";
     shell.lpFile = program.c_str();
     shell.lpParameters = nullptr;
@@ -301,7 +353,8 @@ LaunchResult HeldFile::start() const
     return LaunchResult{Outcome::started, "started " + path_ + " with administrator rights"};
 }
 
-LaunchResult verify_and_launch(const std::string &path, const std::string &expected_publisher)
+LaunchResult verify_and_launch(const std::string &path, const std::string &expected_publisher, void *owner_window,
+                               const StillWanted &still_wanted)
 {
     HeldFile file(path);
     if (!file.is_open())
@@ -309,7 +362,10 @@ LaunchResult verify_and_launch(const std::string &path, const std::string &expec
     const LaunchResult verified = file.verify(expected_publisher);
     if (!verified.started())
         return verified;
-    return file.start(); // the file is released only after this, when `file` goes out of scope
+    // The check can take long (revocation servers); whoever asked may have gone meanwhile.
+    if (still_wanted && !still_wanted())
+        return LaunchResult{Outcome::withdrawn, "verified " + path + ", but no longer wanted"};
+    return file.start(owner_window); // the file is released only after this, when `file` goes out of scope
 }
 
 } // namespace installer_launch

@@ -4,6 +4,7 @@
 // Plain C++ without Qt; the Windows implementation uses WinVerifyTrust and the process
 // launcher, every other platform answers that verification is unavailable and starts nothing.
 
+#include <functional>
 #include <string>
 
 namespace installer_launch {
@@ -19,6 +20,8 @@ enum class Outcome {
     publisher_mismatch, // validly signed, but not by the expected publisher
     start_failed,       // verified, but the system could not start it
     start_refused,      // verified, but the user refused the elevation prompt
+    not_verified,       // a start was asked of a file whose check has not succeeded
+    withdrawn,          // verified, but the caller no longer wanted it started
 };
 
 struct LaunchResult {
@@ -29,7 +32,9 @@ struct LaunchResult {
 };
 
 // A file opened for reading and shared for reading only: while it is held, nobody can write,
-// replace, rename or delete it, so what was verified is what gets started.
+// replace, rename or delete it, so what was verified is what gets started. A reparse point
+// (symbolic link, junction, mount point) is refused rather than followed, and the start uses the
+// path of the held file as the system resolves it from the handle, not the name it was opened by.
 class HeldFile {
 public:
     // `path` is UTF-8. The file is opened at once; see `is_open`.
@@ -46,19 +51,26 @@ public:
     // name is exactly `expected_publisher`. Answers `started` (meaning: may be started) or why not.
     LaunchResult verify(const std::string &expected_publisher) const;
 
-    // Starts the held file directly, without a command interpreter and without arguments,
-    // through the elevation prompt when it asks for administrator rights. Does not wait.
-    LaunchResult start() const;
+    // Starts the held file directly, without a command interpreter and without arguments, with
+    // the system folder as its working directory, through the elevation prompt (owned by
+    // `owner_window`, a window handle or null) when it asks for administrator rights. Does not
+    // wait. Refused (`not_verified`) unless `verify` succeeded on this object.
+    LaunchResult start(void *owner_window = nullptr) const;
 
 private:
     std::string path_;
     void *handle_ = nullptr; // the platform's file handle, null when not open
     LaunchResult open_result_;
+    mutable bool verified_ = false;
 };
+
+// Asked after the check and just before the start: false withdraws the start (`withdrawn`).
+using StillWanted = std::function<bool()>;
 
 // The whole step for a downloaded installer: hold the file, verify it against the expected
 // publisher, start it, and only then release it.
-LaunchResult verify_and_launch(const std::string &path, const std::string &expected_publisher);
+LaunchResult verify_and_launch(const std::string &path, const std::string &expected_publisher,
+                               void *owner_window = nullptr, const StillWanted &still_wanted = StillWanted());
 
 // A short English name of an outcome, for descriptions and test output.
 inline const char *outcome_name(Outcome outcome)
@@ -78,6 +90,10 @@ inline const char *outcome_name(Outcome outcome)
         return "start failed";
     case Outcome::start_refused:
         return "start refused";
+    case Outcome::not_verified:
+        return "not verified";
+    case Outcome::withdrawn:
+        return "withdrawn";
     }
     return "unknown";
 }

@@ -26,12 +26,12 @@ LaunchResult HeldFile::verify(const std::string &) const
     return _unavailable();
 }
 
-LaunchResult HeldFile::start() const
+LaunchResult HeldFile::start(void *) const
 {
     return _unavailable();
 }
 
-LaunchResult verify_and_launch(const std::string &, const std::string &)
+LaunchResult verify_and_launch(const std::string &, const std::string &, void *, const StillWanted &)
 {
     return _unavailable();
 }

@@ -4,19 +4,29 @@
 //
 //   tessaro_harness --settings DIR [--accept-terms] [--no-ping] [--lang CODE] [--stall]
 //                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
-//                   [--tab N] [--slow-worker MS] [--closed-service]
+//                   [--tab N] [--slow-worker MS] [--closed-service] [--machine desktop|desktop-igpu]
+//                   [--latest VERSION] [--download-url URL]
 //
 // --closed-service points the window at a loopback port where nothing listens, without a
 // server or a certificate authority in this process (a lighter start, for the benchmark).
+// --slow-worker MS adds a page whose worker is busy for MS milliseconds.
+// --machine desktop: detection reads a typical gaming desktop instead of this machine (whose
+// platform may offer nothing but the sample inventory); desktop-igpu: the same desktop whose
+// processor graphics is listed first, which matches no GPU record.
+// --latest makes the service name that version (newer ones show the Updates page's download
+// link); --download-url adds the address the answer offers for it.
 //
 // Prints "shown" on standard output when the main window is first shown.
 
 #include "fixture_page.h"
 #include "loopback_service.h"
+#include "machine_inventory.h"
 #include "startup.h"
 #include "tessaro_app.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
@@ -42,6 +52,9 @@ struct Options {
     int tab = -1;
     int slow_worker_ms = 0;
     bool closed_service = false;
+    std::string machine;
+    std::string latest;
+    std::string download_url;
 };
 
 bool parse(int argc, char **argv, Options *o)
@@ -73,6 +86,13 @@ bool parse(int argc, char **argv, Options *o)
             o->closed_service = true;
         else if (a == "--slow-worker" && has_value)
             o->slow_worker_ms = std::atoi(argv[++i]);
+        else if (a == "--machine" && has_value &&
+                 (std::strcmp(argv[i + 1], "desktop") == 0 || std::strcmp(argv[i + 1], "desktop-igpu") == 0))
+            o->machine = argv[++i];
+        else if (a == "--latest" && has_value)
+            o->latest = argv[++i];
+        else if (a == "--download-url" && has_value)
+            o->download_url = argv[++i];
         else
             return false;
     }
@@ -102,25 +122,39 @@ int main(int argc, char **argv)
     }
 
     const auto make_context = [&options]() -> AppContextPtr {
+        std::shared_ptr<AppContext> context;
         if (options.closed_service) {
-            auto context = std::make_shared<AppContext>();
+            context = std::make_shared<AppContext>();
             const QString closed = QStringLiteral("https://127.0.0.1:%1").arg(testnet::closed_port());
             context->service = telemetry::_Service::at(closed, closed + QStringLiteral("/"), {});
-            return context;
+        } else {
+            service = std::make_unique<testapp::LoopbackService>();
+            if (!service->ok()) {
+                std::fprintf(stderr, "no loopback service: %s\n", qPrintable(service->error()));
+                std::exit(3);
+            }
+            if (options.stall)
+                service->stall();
+            context = service->context();
         }
-        service = std::make_unique<testapp::LoopbackService>();
-        if (!service->ok()) {
-            std::fprintf(stderr, "no loopback service: %s\n", qPrintable(service->error()));
-            std::exit(3);
-        }
-        if (options.stall)
-            service->stall();
-        auto context = service->context();
         if (options.slow_worker_ms > 0) {
             const int ms = options.slow_worker_ms;
             context->extra_page = [ms](const QString &, const AppContextPtr &c) -> QWidget * {
                 return new testapp::FixturePage(c, ms);
             };
+        }
+        if (!options.machine.empty()) {
+            testapp::Machine machine = testapp::Machine::gaming_desktop();
+            if (options.machine == "desktop-igpu")
+                machine.adapters.insert(machine.adapters.begin(), "AMD Radeon(TM) Graphics");
+            context->make_inventory_source = testapp::source_of(machine);
+        }
+        if (service && !options.latest.empty()) {
+            QJsonObject answer{{QStringLiteral("latest_version"), QString::fromStdString(options.latest)}};
+            if (!options.download_url.empty())
+                answer.insert(QStringLiteral("download_url"), QString::fromStdString(options.download_url));
+            service->server().answer("GET", testapp::LoopbackService::VERSION_PATH,
+                                     testnet::Answer::json(200, QJsonDocument(answer).toJson(QJsonDocument::Compact)));
         }
         return context;
     };

@@ -60,9 +60,11 @@ private slots:
         QCOMPARE(int(testapp::FixturePage::applied_replaced), 0);
         QCOMPARE(int(testapp::FixturePage::applied), 1);
 
+        // Every worker is released once it has ended, also those the window's timers started
+        // meanwhile.
         window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(OneShotWorker::alive(), 0);
+        QVERIFY(OneShotWorker::wait_for_running(60000));
+        QTRY_COMPARE(OneShotWorker::alive(), 0);
     }
 
     void result_queued_before_the_replacement_is_dropped()

@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(window->status_text->text(), ui_text::Texts(QStringLiteral("de"))(QStringLiteral("status_checking")));
         QVERIFY(window->status_dot->styleSheet().contains(QStringLiteral("#ff5c5c")));
         const auto *logo = window->header->findChildren<QLabel *>().value(0);
-        QVERIFY(logo->pixmap() && !logo->pixmap()->isNull());
+        QVERIFY(!logo->pixmap(Qt::ReturnByValue).isNull());
     }
 
     void blink_data()

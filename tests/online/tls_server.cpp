@@ -8,6 +8,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtEndian>
+
+#include <functional>
 
 namespace testnet {
 
@@ -92,35 +95,83 @@ private:
             return;
         }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
+        const qint64 body_size = answer.generated_bytes > 0 ? answer.generated_bytes : answer.body.size();
         if (!answer.no_length)
-            head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+            head += "Content-Length: " + QByteArray::number(body_size) + "\r\n";
         head += "Connection: close\r\n";
         for (const auto &h : answer.headers)
             head += h.first + ": " + h.second + "\r\n";
         head += "\r\n";
-        socket_->write(head);
         const QByteArray body = request.method == "HEAD" ? QByteArray() : answer.body;
-        if (answer.trickle_pieces <= 0) {
-            socket_->write(body);
-            socket_->disconnectFromHost();
+        send(head, answer.head_pieces, answer.head_pause_ms, [this, request, body, answer] {
+            if (answer.stall_after_head)
+                return;
+            if (request.method != "HEAD" && answer.generated_bytes > 0) {
+                send_generated(answer);
+                return;
+            }
+            if (answer.stop_after_bytes >= 0) {
+                socket_->write(body.left(int(answer.stop_after_bytes)));
+                return;
+            }
+            send(body, answer.trickle_pieces, answer.trickle_pause_ms, [s = socket_] { s->disconnectFromHost(); });
+        });
+    }
+
+    // Writes `data` at once or, with pieces, in that many pieces with a pause before each; then
+    // goes on with `then`.
+    void send(const QByteArray &data, int pieces, int pause_ms, const std::function<void()> &then)
+    {
+        if (pieces <= 0) {
+            socket_->write(data);
+            then();
             return;
         }
-        const int piece = int((body.size() + answer.trickle_pieces - 1) / answer.trickle_pieces);
-        for (int i = 0; i < answer.trickle_pieces; ++i) {
-            const QByteArray part = body.mid(i * piece, piece);
-            const bool last = i + 1 == answer.trickle_pieces;
-            QTimer::singleShot((i + 1) * answer.trickle_pause_ms, socket_, [s = socket_, part, last] {
+        const int piece = int((data.size() + pieces - 1) / pieces);
+        for (int i = 0; i < pieces; ++i) {
+            const QByteArray part = data.mid(i * piece, piece);
+            const bool last = i + 1 == pieces;
+            QTimer::singleShot((i + 1) * pause_ms, socket_, [s = socket_, part, last, then] {
                 s->write(part);
                 if (last)
-                    s->disconnectFromHost();
+                    then();
             });
         }
+    }
+
+    // Made and sent only as fast as the client takes it, so the server holds about one window
+    // of the body whatever its size.
+    void send_generated(const Answer &answer)
+    {
+        const qint64 end = answer.stop_after_bytes >= 0 ? qMin(answer.stop_after_bytes, answer.generated_bytes)
+                                                        : answer.generated_bytes;
+        const bool close_at_end = answer.stop_after_bytes < 0;
+        const auto pump = [this, end, close_at_end] {
+            constexpr qint64 window = 1024 * 1024;
+            constexpr qint64 piece = 64 * 1024;
+            while (sent_ < end && socket_->bytesToWrite() + socket_->encryptedBytesToWrite() < window) {
+                const qint64 size = qMin(piece, end - sent_);
+                QByteArray bytes(int(size), Qt::Uninitialized);
+                Answer::fill_generated(bytes.data(), sent_, size);
+                socket_->write(bytes);
+                sent_ += size;
+            }
+            if (sent_ >= end && close_at_end && !closing_) {
+                closing_ = true;
+                socket_->disconnectFromHost();
+            }
+        };
+        QObject::connect(socket_, &QSslSocket::bytesWritten, this, pump);
+        QObject::connect(socket_, &QSslSocket::encryptedBytesWritten, this, pump);
+        pump();
     }
 
     TlsServer *owner_;
     QSslSocket *socket_;
     QByteArray buffer_;
     bool done_ = false;
+    qint64 sent_ = 0;
+    bool closing_ = false;
 };
 
 class Listener : public QTcpServer {
@@ -160,6 +211,24 @@ private:
 };
 
 } // namespace
+
+void Answer::fill_generated(char *out, qint64 offset, qint64 size)
+{
+    // A cheap sequence that no compressor shortens: a 64-bit mix of each 8-byte word's index.
+    quint64 word_index = ~quint64(0);
+    quint64 word = 0;
+    for (qint64 i = 0; i < size; ++i) {
+        const quint64 position = quint64(offset + i);
+        if (position / 8 != word_index) {
+            word_index = position / 8;
+            quint64 x = word_index + 0x9E3779B97F4A7C15ull;
+            x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+            x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+            word = x ^ (x >> 31);
+        }
+        out[i] = char(word >> (8 * (position % 8)));
+    }
+}
 
 TlsServer::TlsServer(const QSslCertificate &certificate, const QSslKey &key)
 {
@@ -234,6 +303,27 @@ void TlsServer::count_connection()
 {
     QMutexLocker lock(&mutex_);
     ++connections_;
+}
+
+QByteArray gzip(const QByteArray &data)
+{
+    // qCompress gives a 4-byte length and a zlib stream: a 2-byte header, the deflate data and
+    // a 4-byte checksum. gzip wraps the same deflate data in its own header and trailer.
+    const QByteArray zlib = qCompress(data, 9);
+    quint32 crc = 0xffffffffu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\xff", 10);
+    out += zlib.mid(4 + 2, zlib.size() - 4 - 2 - 4);
+    char trailer[8];
+    qToLittleEndian<quint32>(crc, trailer);
+    qToLittleEndian<quint32>(quint32(data.size()), trailer + 4);
+    out += QByteArray(trailer, 8);
+    return out;
 }
 
 quint16 closed_port()

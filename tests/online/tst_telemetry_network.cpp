@@ -62,6 +62,53 @@ Answer padded_json(const QByteArray &json, qsizetype size, bool no_length)
     return a;
 }
 
+// A JSON answer compressed with gzip, as a server that compresses its answers sends it.
+Answer gzipped_json(const QByteArray &json)
+{
+    Answer a = Answer::json(200, testnet::gzip(json));
+    a.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    return a;
+}
+
+// Servers that keep a client waiting, each pause well under every time limit. A status 200 whose
+// body comes a byte at a time, ten seconds in all ...
+Answer trickled_body(const Answer &base)
+{
+    Answer a = base;
+    a.body = a.body.leftJustified(40, ' ');
+    a.trickle_pieces = 40;
+    a.trickle_pause_ms = 250;
+    return a;
+}
+// ... one that sends the headers and then nothing, without closing ...
+Answer stalled_after_head(const Answer &base)
+{
+    Answer a = base;
+    a.stall_after_head = true;
+    return a;
+}
+// ... one whose status line and headers themselves take over ten seconds ...
+Answer trickled_head(const Answer &base)
+{
+    Answer a = base;
+    a.head_pieces = 60;
+    a.head_pause_ms = 250;
+    return a;
+}
+// ... and one that redirects to itself, a little late every time.
+Answer redirect_loop(const QByteArray &path)
+{
+    Answer a = Answer::redirect(302, path);
+    a.delay_ms = 200;
+    return a;
+}
+
+// The bound the tests set on the whole exchange, and the room they leave a loaded machine (under
+// the sanitizers) on top of it. The time limits stay as they are (3 s and 4 s), above bound and
+// room together, so only the bound can end these exchanges in time.
+constexpr int kTestBoundMs = 1500;
+constexpr int kRoomMs = 1000;
+
 } // namespace
 
 class TestTelemetryNetwork : public QObject {
@@ -72,6 +119,8 @@ private slots:
     void probe_data();
     void probe();
     void probe_limit_ends_a_silent_service();
+    void probe_ends_within_its_bound_data();
+    void probe_ends_within_its_bound();
 
     void update_check_data();
     void update_check();
@@ -86,6 +135,8 @@ private slots:
     void ping_failures_are_silent_data();
     void ping_failures_are_silent();
     void ping_keeps_the_callers_events_waiting();
+    void ping_ends_within_its_bound_data();
+    void ping_ends_within_its_bound();
 
     void contact_data();
     void contact();
@@ -237,6 +288,62 @@ void TestTelemetryNetwork::probe_limit_ends_a_silent_service()
     QVERIFY(!_is_online(service(mute, mute_fallback)));
 }
 
+void TestTelemetryNetwork::probe_ends_within_its_bound_data()
+{
+    QTest::addColumn<Answer>("service_answer");
+    QTest::addColumn<Answer>("fallback_answer");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<bool>("head_sent");
+    QTest::addColumn<int>("bound_ms"); // of the whole probe; 0: the production bound
+    QTest::addColumn<int>("within_ms");
+
+    const Answer ok = Answer::json(200, R"({"latest_version":"1.0.0"})");
+    const Answer down = Answer::html(503);
+    // A 200 counts once its status line is in: the body is never waited for, so the probe is
+    // back long before any limit or bound, and the fallback is not asked.
+    QTest::newRow("trickled body after 200: online at once")
+        << trickled_body(ok) << down << true << false << 0 << kRoomMs;
+    QTest::newRow("stall after the headers: online at once")
+        << stalled_after_head(ok) << down << true << false << 0 << kRoomMs;
+    // Nothing answers in full: the bound of the whole probe ends it.
+    QTest::newRow("trickled headers at both: offline within the bound")
+        << trickled_head(ok) << trickled_head(Answer::html(200)) << false << true << kTestBoundMs
+        << kTestBoundMs + kRoomMs;
+    QTest::newRow("redirect loop, fallback trickles its headers: offline within the bound")
+        << redirect_loop(kVersionPath) << trickled_head(Answer::html(200)) << false << true << kTestBoundMs
+        << kTestBoundMs + kRoomMs;
+    // The service's request has only half the bound, so the fallback still gets its turn.
+    QTest::newRow("trickled headers at the service, fallback answers: online")
+        << trickled_head(ok) << Answer::html(200) << true << true << kTestBoundMs << kTestBoundMs + kRoomMs;
+}
+
+void TestTelemetryNetwork::probe_ends_within_its_bound()
+{
+    QFETCH(Answer, service_answer);
+    QFETCH(Answer, fallback_answer);
+    QFETCH(bool, online);
+    QFETCH(bool, head_sent);
+    QFETCH(int, bound_ms);
+    QFETCH(int, within_ms);
+
+    const Site main = site(Peer::Answers);
+    const Site fallback = site(Peer::Answers);
+    main.server->answer("GET", kVersionPath, service_answer);
+    fallback.server->answer("HEAD", "/", fallback_answer);
+    _Service svc = service(main, fallback);
+    QCOMPARE(svc.probe_bound_ms, PROBE_BOUND_SECONDS * 1000);
+    if (bound_ms > 0)
+        svc.probe_bound_ms = bound_ms;
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(_is_online(svc), online);
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed < within_ms, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    QVERIFY(!main.server->requests().isEmpty());
+    QCOMPARE(fallback.server->requests().size(), head_sent ? 1 : 0);
+}
+
 // ---- update check ----
 
 void TestTelemetryNetwork::update_check_data()
@@ -326,6 +433,10 @@ void TestTelemetryNetwork::update_check_data()
         << padded_json(small, 1024 * 1024, true) << UpdateCheckResult{true, QStringLiteral("1.0.1"), page};
     QTest::newRow("oversized, declared length") << padded_json(small, 1024 * 1024 + 1, false) << nothing;
     QTest::newRow("oversized, no length") << padded_json(small, 3 * 1024 * 1024, true) << nothing;
+
+    // Asked for the body as it is, a compressed answer is taken as it comes: bytes that are
+    // not JSON, never inflated.
+    QTest::newRow("gzip answer is not inflated") << gzipped_json(R"({"latest_version":"1.0.1"})") << nothing;
 }
 
 void TestTelemetryNetwork::update_check()
@@ -341,12 +452,13 @@ void TestTelemetryNetwork::update_check()
 
     const UpdateCheckResult got = _check_for_update(service(main, main));
     QVERIFY2(got == expected, qPrintable(describe(got) + QStringLiteral(" != ") + describe(expected)));
-    // Exactly one GET of the endpoint, no query, no body.
+    // Exactly one GET of the endpoint, no query, no body, asking for an uncompressed answer.
     const QList<testnet::Request> seen = main.server->requests();
     QVERIFY(!seen.isEmpty());
     QCOMPARE(seen[0].method, QByteArray("GET"));
     QCOMPARE(seen[0].target, kVersionPath);
     QCOMPARE(seen[0].body, QByteArray());
+    QCOMPARE(seen[0].header("Accept-Encoding"), QByteArray("identity"));
 }
 
 void TestTelemetryNetwork::update_check_failures_data()
@@ -519,6 +631,41 @@ void TestTelemetryNetwork::ping_keeps_the_callers_events_waiting()
     QTRY_VERIFY(delivered);
 }
 
+void TestTelemetryNetwork::ping_ends_within_its_bound_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<int>("bound_ms"); // 0: the production bound
+    QTest::addColumn<int>("within_ms");
+
+    const Answer ok = Answer::json(200, R"({"ok":true})");
+    // The answer is done with once its status line is in: back long before any limit or bound.
+    QTest::newRow("trickled body after 200") << trickled_body(ok) << 0 << kRoomMs;
+    QTest::newRow("stall after the headers") << stalled_after_head(ok) << 0 << kRoomMs;
+    // The bound ends it, before the time limit would.
+    QTest::newRow("trickled headers") << trickled_head(ok) << kTestBoundMs << kTestBoundMs + kRoomMs;
+}
+
+void TestTelemetryNetwork::ping_ends_within_its_bound()
+{
+    QFETCH(Answer, answer);
+    QFETCH(int, bound_ms);
+    QFETCH(int, within_ms);
+
+    const Site main = site(Peer::Answers);
+    main.server->answer("POST", kPingPath, answer);
+    _Service svc = service(main, main);
+    QCOMPARE(svc.usage_ping_bound_ms, USAGE_PING_BOUND_SECONDS * 1000);
+    if (bound_ms > 0)
+        svc.usage_ping_bound_ms = bound_ms;
+
+    QElapsedTimer clock;
+    clock.start();
+    _send_usage_ping(svc, true, QStringLiteral("id"));
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed < within_ms, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    QCOMPARE(main.server->requests().size(), 1);
+}
+
 // ---- contact message ----
 
 void TestTelemetryNetwork::contact_data()
@@ -569,6 +716,7 @@ void TestTelemetryNetwork::contact_data()
     QTest::newRow("204 without body") << json(204, "") << offline;
     QTest::newRow("redirect not followed") << Answer::redirect(302, "/api/contact-moved") << offline;
     QTest::newRow("oversized") << padded_json(R"({"ok":true})", 1024 * 1024 + 1, true) << offline;
+    QTest::newRow("gzip answer is not inflated") << gzipped_json(R"({"ok":true})") << offline;
 }
 
 void TestTelemetryNetwork::contact()
@@ -617,6 +765,7 @@ void TestTelemetryNetwork::contact_body_and_headers()
     QCOMPARE(seen[0].method, QByteArray("POST"));
     QCOMPARE(seen[0].target, kContactPath);
     QCOMPARE(seen[0].header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(seen[0].header("Accept-Encoding"), QByteArray("identity"));
     QCOMPARE(seen[0].body, QByteArray(u8"{\"name\":\"Ayşe Yılmaz\",\"email\":\"ayse@example.test\","
                                       u8"\"message\":\"Satır 1\\r\\n\\tSatır \\\"2\\\" \\\\ \\u0001 😀\","
                                       u8"\"lang\":\"tr\",\"website\":\"\"}"));

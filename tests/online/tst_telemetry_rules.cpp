@@ -13,6 +13,7 @@ private slots:
     void is_newer_data();
     void is_newer();
     void json_object_keeps_order_and_escapes();
+    void production_bounds();
 };
 
 void TestTelemetryRules::is_newer_data()
@@ -118,6 +119,14 @@ void TestTelemetryRules::json_object_keeps_order_and_escapes()
     // Half a surrogate pair cannot be encoded; it becomes the replacement character.
     const QByteArray half = _json_object({{QStringLiteral("k"), QString(QChar(0xdc00)) + QChar('x')}});
     QCOMPARE(half, QByteArray("{\"k\":\"\xef\xbf\xbdx\"}"));
+}
+
+void TestTelemetryRules::production_bounds()
+{
+    // Only tests shorten the bounds on the whole exchange; the program keeps these.
+    const _Service production = _Service::production();
+    QCOMPARE(production.usage_ping_bound_ms, 8000);
+    QCOMPARE(production.probe_bound_ms, 10000);
 }
 
 QTEST_GUILESS_MAIN(TestTelemetryRules)

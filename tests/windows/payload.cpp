@@ -1,5 +1,6 @@
 // The program that the launcher tests start. It writes "<its own path>.ran" holding the number
-// of command-line arguments it was given (the launcher passes none), then exits.
+// of command-line arguments it was given (the launcher passes none) and, on a second line, its
+// working directory, then exits.
 
 #include <windows.h>
 
@@ -19,8 +20,12 @@ int main(int argc, char **)
         CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 2;
-    char text[32];
-    const int size = std::snprintf(text, sizeof text, "arguments=%d\n", argc - 1);
+    wchar_t folder[MAX_PATH * 2] = L"";
+    GetCurrentDirectoryW(MAX_PATH * 2, folder);
+    char folder_utf8[MAX_PATH * 6] = "";
+    WideCharToMultiByte(CP_UTF8, 0, folder, -1, folder_utf8, sizeof folder_utf8, nullptr, nullptr);
+    char text[MAX_PATH * 6 + 64];
+    const int size = std::snprintf(text, sizeof text, "arguments=%d\ncwd=%s\n", argc - 1, folder_utf8);
     DWORD written = 0;
     const bool ok = WriteFile(file, text, static_cast<DWORD>(size), &written, nullptr) && written == DWORD(size);
     CloseHandle(file);

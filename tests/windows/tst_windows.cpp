@@ -2,13 +2,17 @@
 // prints PASS or FAIL with the failed checks, and the last line is "N passed, N failed".
 // The signed payloads (payload_<signer>.exe) and payload.exe lie beside this program.
 
+#include "app/windows/installer_folder.h"
 #include "app/windows/installer_launch.h"
 #include "hardware/windows/wmi_rows.h"
 #include "hardware/windows/wmi_source.h"
 #include "online/os_info.h"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <objbase.h>
+
+#include <sddl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -120,7 +124,7 @@ std::string read_text(const std::string &path)
     HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return text;
-    char buffer[256];
+    char buffer[1024];
     DWORD got = 0;
     if (ReadFile(file, buffer, sizeof buffer, &got, nullptr))
         text.assign(buffer, got);
@@ -500,7 +504,14 @@ void installer_with_the_expected_publisher_is_started()
     CHECK(result.started());
     // Its effect: the note it writes, saying it got no arguments.
     CHECK(wait_for(path + ".ran", 30));
-    CHECK_NOTE(read_text(path + ".ran") == "arguments=0\n", read_text(path + ".ran"));
+    const std::string note = read_text(path + ".ran");
+    CHECK_NOTE(note.rfind("arguments=0\n", 0) == 0, note);
+    // Started in the system folder, not beside itself where stray DLLs may lie.
+    wchar_t system[MAX_PATH + 1];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH + 1);
+    const std::string expected_cwd = "cwd=" + narrow(std::wstring(system, length));
+    CHECK_NOTE(note.find(expected_cwd) != std::string::npos || note.find(expected_cwd + "\\") != std::string::npos,
+               note + " (expected " + expected_cwd + ")");
     // Released after the start: once the program has exited, the file can be written again.
     DWORD error = ERROR_SHARING_VIOLATION;
     for (int i = 0; i < 100 && error != ERROR_SUCCESS; ++i) {
@@ -559,6 +570,175 @@ void installer_chain_trust_under_this_system()
         std::printf("    note: this Wine does not refuse untrusted roots; chain trust is proven on Windows only\n");
 }
 
+void installer_not_started_without_a_check()
+{
+    // A validly signed file: only the missing or failed check stands in the way.
+    const std::string path = fresh_copy(L"payload_publisher.exe", "unchecked.exe");
+    {
+        installer_launch::HeldFile held(path);
+        CHECK_NOTE(held.is_open(), held.open_result().detail);
+        CHECK(held.start().outcome == Outcome::not_verified);
+        CHECK(held.verify("Somebody Else").outcome == Outcome::publisher_mismatch);
+        CHECK(held.start().outcome == Outcome::not_verified);
+    }
+    // Verified, but the caller withdrew before the start.
+    const auto withdrawn =
+        installer_launch::verify_and_launch(path, TESSARO_TEST_PUBLISHER, nullptr, [] { return false; });
+    CHECK_NOTE(withdrawn.outcome == Outcome::withdrawn, withdrawn.detail);
+    Sleep(1000);
+    CHECK(!exists(path + ".ran"));
+}
+
+void installer_reparse_point_is_refused()
+{
+    const std::string target = fresh_copy(L"payload_publisher.exe", "link_target.exe");
+    const std::string link = run_path("link.exe");
+    DeleteFileW(wide(link).c_str());
+    DeleteFileW(wide(link + ".ran").c_str());
+    // 0x2: allowed without administrator rights where developer mode is on.
+    if (!CreateSymbolicLinkW(wide(link).c_str(), wide(target).c_str(), 0x2) &&
+        !CreateSymbolicLinkW(wide(link).c_str(), wide(target).c_str(), 0)) {
+        std::printf("    note: symbolic links cannot be made here (error %lu); not shown\n", GetLastError());
+        return;
+    }
+    const DWORD attributes = GetFileAttributesW(wide(link).c_str());
+    const bool reported = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    // Opened by name the usual way, the link leads to the signed payload: only the refusal of
+    // reparse points keeps it from being checked and started in the target's stead.
+    HANDLE followed =
+        CreateFileW(wide(link).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const bool followable = followed != INVALID_HANDLE_VALUE;
+    if (followable)
+        CloseHandle(followed);
+    std::printf("    link: reported as a reparse point: %s, followed by a plain open: %s\n", reported ? "yes" : "no",
+                followable ? "yes" : "no");
+    if (!under_wine())
+        CHECK(reported && followable);
+    else if (!reported)
+        std::printf("    note: this Wine makes no usable file link; the refusal is proven on Windows only\n");
+    const auto result = installer_launch::verify_and_launch(link, TESSARO_TEST_PUBLISHER);
+    std::printf("    link: %s: %s\n", installer_launch::outcome_name(result.outcome), result.detail.c_str());
+    CHECK(result.outcome == Outcome::open_failed);
+    Sleep(1000);
+    CHECK(!exists(link + ".ran") && !exists(target + ".ran"));
+    DeleteFileW(wide(link).c_str());
+}
+
+// Owner and allow entries of a folder's access list, in order.
+bool folder_access(const std::string &path, std::wstring *owner, std::vector<std::wstring> *allowed)
+{
+    PSID owner_sid = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(wide(path).c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner_sid, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    wchar_t *text = nullptr;
+    if (owner_sid && ConvertSidToStringSidW(owner_sid, &text)) {
+        *owner = text;
+        LocalFree(text);
+    }
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        void *ace = nullptr;
+        if (GetAce(dacl, i, &ace) && static_cast<ACE_HEADER *>(ace)->AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            ConvertSidToStringSidW(&static_cast<ACCESS_ALLOWED_ACE *>(ace)->SidStart, &text)) {
+            allowed->push_back(text);
+            LocalFree(text);
+        }
+    }
+    LocalFree(descriptor);
+    return true;
+}
+
+std::wstring user_sid_text()
+{
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    unsigned char buffer[256];
+    DWORD size = 0;
+    std::wstring out;
+    wchar_t *text = nullptr;
+    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid, &text)) {
+        out = text;
+        LocalFree(text);
+    }
+    CloseHandle(token);
+    return out;
+}
+
+void installer_folder_is_the_users_alone()
+{
+    const std::string folder = run_path(installer_folder::NAME);
+    RemoveDirectoryW(wide(folder).c_str());
+    CHECK_NOTE(installer_folder::prepare(folder).empty(), installer_folder::prepare(folder));
+    std::wstring owner;
+    std::vector<std::wstring> allowed;
+    CHECK(folder_access(folder, &owner, &allowed));
+    const std::wstring user = user_sid_text();
+    std::printf("    owner %s, %zu allow entries:", narrow(owner).c_str(), allowed.size());
+    for (const auto &entry : allowed)
+        std::printf(" %s", narrow(entry).c_str());
+    std::printf("\n");
+    CHECK(!user.empty() && owner == user);
+    // The user alone; Wine also lists the system account, which it gives every file.
+    const size_t others = std::count_if(allowed.begin(), allowed.end(),
+                                        [&](const std::wstring &sid) { return sid != user && sid != L"S-1-5-18"; });
+    CHECK(others == 0 && std::count(allowed.begin(), allowed.end(), user) == 1);
+    if (!under_wine())
+        CHECK(allowed.size() == 1);
+    // Reused as it is.
+    CHECK_NOTE(installer_folder::prepare(folder).empty(), installer_folder::prepare(folder));
+
+    // Opened to everybody afterwards: refused.
+    const std::string shared = run_path("shared-installers");
+    RemoveDirectoryW(wide(shared).c_str());
+    CHECK(installer_folder::prepare(shared).empty());
+    PSECURITY_DESCRIPTOR open_sd = nullptr;
+    CHECK(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;WD)", SDDL_REVISION_1, &open_sd,
+                                                               nullptr));
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL open_dacl = nullptr;
+    GetSecurityDescriptorDacl(open_sd, &present, &open_dacl, &defaulted);
+    const DWORD set = SetNamedSecurityInfoW(&wide(shared)[0], SE_FILE_OBJECT,
+                                            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                            nullptr, open_dacl, nullptr);
+    LocalFree(open_sd);
+    CHECK_NOTE(set == ERROR_SUCCESS, "error " + std::to_string(set));
+    const std::string open_problem = installer_folder::prepare(shared);
+    std::printf("    opened to everybody: %s\n", open_problem.c_str());
+    CHECK(!open_problem.empty());
+
+    // A file in its place: refused.
+    const std::string file = run_path("file-installers");
+    DeleteFileW(wide(file).c_str());
+    HANDLE handle = CreateFileW(wide(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(handle);
+    CHECK(!installer_folder::prepare(file).empty());
+
+    // A link in its place, to a folder of the user's own: refused.
+    const std::string link = run_path("link-installers");
+    RemoveDirectoryW(wide(link).c_str());
+    if (CreateSymbolicLinkW(wide(link).c_str(), wide(folder).c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2) ||
+        CreateSymbolicLinkW(wide(link).c_str(), wide(folder).c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY)) {
+        const DWORD attributes = GetFileAttributesW(wide(link).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            const std::string link_problem = installer_folder::prepare(link);
+            std::printf("    link: %s\n", link_problem.c_str());
+            CHECK(!link_problem.empty());
+        } else {
+            std::printf("    note: this system makes no usable folder link (attributes 0x%lx); not shown\n",
+                        static_cast<unsigned long>(attributes));
+            CHECK(under_wine());
+        }
+        RemoveDirectoryW(wide(link).c_str());
+    } else {
+        std::printf("    note: folder links cannot be made here (error %lu); not shown\n", GetLastError());
+    }
+}
+
 struct Case {
     const char *name;
     void (*run)();
@@ -587,6 +767,9 @@ int main()
         {"installer_is_held_while_checked", installer_is_held_while_checked},
         {"installer_never_goes_through_a_command_interpreter", installer_never_goes_through_a_command_interpreter},
         {"installer_chain_trust_under_this_system", installer_chain_trust_under_this_system},
+        {"installer_not_started_without_a_check", installer_not_started_without_a_check},
+        {"installer_reparse_point_is_refused", installer_reparse_point_is_refused},
+        {"installer_folder_is_the_users_alone", installer_folder_is_the_users_alone},
     };
     int passed = 0;
     int failed = 0;

@@ -1,0 +1,19 @@
+#pragma once
+
+// The About page: the product's name, version and description, and a link to its web site.
+
+#include "app_context.h"
+
+#include <QWidget>
+
+class QLabel;
+
+class AboutTab : public QWidget {
+    Q_OBJECT
+
+public:
+    AboutTab(const QString &lang, const AppContextPtr &context, QWidget *parent = nullptr);
+
+    QLabel *version_label = nullptr;
+    QLabel *site_link = nullptr;
+};

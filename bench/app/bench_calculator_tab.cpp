@@ -1,0 +1,117 @@
+// The calculator page over the shipped databases, offscreen: one keystroke in the search box to
+// the table refilled, one option change (recalculation and refill), and building the page.
+#include "calculator_tab.h"
+#include "group_panel.h"
+#include "machine_inventory.h"
+#include "one_shot_worker.h"
+#include "theme.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+AppContextPtr bench_context()
+{
+    auto context = std::make_shared<AppContext>();
+    // Detection reads a fixed machine; nothing here goes online.
+    context->make_inventory_source = testapp::source_of(testapp::Machine::gaming_desktop());
+    return context;
+}
+
+// A shown page whose detection has reported.
+std::unique_ptr<CalculatorTab> detected_page()
+{
+    auto page = std::make_unique<CalculatorTab>(QStringLiteral("tr"), bench_context());
+    page->resize(1020, 700);
+    page->show();
+    QDeadlineTimer deadline(5000);
+    while (!page->detection_thread.isNull() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    return page;
+}
+
+QRadioButton *chip(QWidget *panel, const QString &text)
+{
+    for (QRadioButton *button : panel->findChildren<QRadioButton *>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+void BM_SearchKeystroke(benchmark::State &state)
+{
+    auto page = detected_page();
+    // A space and back: both queries keep all 115 rows.
+    bool space = false;
+    for (auto _ : state) {
+        space = !space;
+        page->search_box->setText(space ? QStringLiteral(" ") : QString());
+        benchmark::DoNotOptimize(page->table->rowCount());
+    }
+    if (page->table->rowCount() != 115)
+        state.SkipWithError("the table does not hold every game");
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond);
+
+void BM_OptionChange(benchmark::State &state)
+{
+    auto page = detected_page();
+    QWidget *panel = page->resolution_panel;
+    QRadioButton *four_k = chip(panel, QStringLiteral("4K"));
+    QRadioButton *full_hd = chip(panel, QStringLiteral("1080p"));
+    bool high = false;
+    for (auto _ : state) {
+        high = !high;
+        (high ? four_k : full_hd)->click();
+        benchmark::DoNotOptimize(page->table->rowCount());
+    }
+}
+BENCHMARK(BM_OptionChange)->Unit(benchmark::kMicrosecond);
+
+void BM_PageBuild(benchmark::State &state)
+{
+    const AppContextPtr context = bench_context();
+    for (auto _ : state) {
+        auto page = std::make_unique<CalculatorTab>(QStringLiteral("tr"), context);
+        benchmark::DoNotOptimize(page.get());
+        state.PauseTiming();
+        page.reset();
+        OneShotWorker::wait_for_running(5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PageBuild)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const calculator::LoadResult loaded = calculator::load_databases(QStringLiteral(TESSARO_DATA_DIR));
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(loaded.error));
+        return 1;
+    }
+    calculator::install(loaded.databases);
+    QApplication app(argc, argv);
+    theme::apply(app);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    OneShotWorker::wait_for_running(5000);
+    return 0;
+}

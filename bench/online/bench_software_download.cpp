@@ -1,0 +1,139 @@
+// An installer download through the real worker, from a loopback server in another process that
+// generates the body as it is read: throughput, and how far the downloading process's peak
+// resident memory rises above where it stood before the download.
+
+#include "software_download_thread.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 BODY_BYTES = 256ll * 1024 * 1024;
+
+// A line of /proc/self/status in KiB ("VmRSS", "VmHWM").
+qint64 status_kib(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Sets the peak to the present resident size, so that the next peak is this download's.
+void reset_peak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+void BM_SoftwareDownload(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QProcess server;
+    server.start(QStringLiteral(TESSARO_DOWNLOAD_BENCH_SERVER),
+                 {QString::number(BODY_BYTES), dir.filePath(QStringLiteral("ca.pem"))});
+    if (!server.waitForReadyRead(60000)) {
+        state.SkipWithError("the benchmark server did not start");
+        return;
+    }
+    const int port = server.readLine().trimmed().toInt();
+    const QList<QSslCertificate> roots = QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem")));
+    const QString url = QStringLiteral("https://127.0.0.1:%1/installer.exe").arg(port);
+    SoftwareDownloadThread::Options options;
+    options.trusted_roots = roots;
+    options.folder = dir.filePath(QStringLiteral("installers"));
+
+    // One download of the worker, on its own thread; an empty text when the file is whole.
+    const auto download = [&](const QString &address, qint64 size) {
+        QString error;
+        bool done = false;
+        QEventLoop loop;
+        QObject receiver;
+        auto *worker = new SoftwareDownloadThread(address, QStringLiteral("installer.exe"), options);
+        QObject::connect(
+            worker, &SoftwareDownloadThread::finished_ok, &receiver,
+            [&](const QString &) {
+                done = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+        QObject::connect(
+            worker, &SoftwareDownloadThread::finished_error, &receiver,
+            [&](const QString &text) {
+                error = text;
+                done = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+        OneShotWorker::launch(worker);
+        if (!done)
+            loop.exec();
+        OneShotWorker::wait_for_running(60000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qint64 written = QFileInfo(QDir(options.folder).filePath(QStringLiteral("installer.exe"))).size();
+        if (error.isEmpty() && written != size)
+            error = QStringLiteral("%1 of %2 bytes").arg(written).arg(size);
+        return error;
+    };
+
+    // What a first download sets up once (TLS library, certificate store, the manager's
+    // thread) is not what grows with the size; a small download comes first.
+    const qint64 start_kib = status_kib("VmRSS:");
+    reset_peak();
+    const QString warm_up = download(QStringLiteral("https://127.0.0.1:%1/warm-up.exe").arg(port), 1024 * 1024);
+    const qint64 first_growth_kib = status_kib("VmHWM:") - start_kib;
+    if (!warm_up.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("warm-up download failed: %1").arg(warm_up)));
+        return;
+    }
+
+    qint64 growth_kib = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 before = status_kib("VmRSS:");
+        reset_peak();
+        state.ResumeTiming();
+        const QString error = download(url, BODY_BYTES);
+        state.PauseTiming();
+        growth_kib = qMax(growth_kib, status_kib("VmHWM:") - before);
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(QStringLiteral("download failed: %1").arg(error)));
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * BODY_BYTES);
+    state.counters["peak_growth_MiB"] = double(growth_kib) / 1024.0;
+    state.counters["first_1MiB_growth_MiB"] = double(first_growth_kib) / 1024.0;
+    server.closeWriteChannel();
+    if (!server.waitForFinished(10000))
+        server.kill();
+}
+BENCHMARK(BM_SoftwareDownload)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
