@@ -40,7 +40,7 @@ if [ "$mode" = build ]; then
             -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
             -DCMAKE_PREFIX_PATH="$qt_prefix" \
             -DCMAKE_BUILD_TYPE=Release \
-            -DTESSARO_BENCH=OFF -DTESSARO_WINDOWS_TESTS=OFF \
+            -DTESSARO_BENCH=OFF -DTESSARO_WINDOWS_TESTS=OFF -DZLIB_USE_STATIC_LIBS=ON \
             -DTESSARO_MAKE_ICONS="$make_icons" \
             -DTESSARO_SITE_BASE_URL=https://127.0.0.1:9 \
             -DCMAKE_CROSSCOMPILING_EMULATOR="$here/windows_program.sh;wine-test;$native"
