@@ -97,10 +97,16 @@ fi
 if [ "$mode" = tests ]; then
     # Tests that start the host's tools stay on the host: python3 (the difflib and normalisation
     # references) and the openssl tool (the throw-away authority of the loopback service).
-    host_only='^(tst_closest_match|tst_name_matching|tst_startup|tst_main_window|tst_app_lifecycle)$'
+    host_only='tst_closest_match|tst_name_matching|tst_startup|tst_main_window|tst_app_lifecycle'
+    # Not yet portable to Windows: the gui tests run on Qt's offscreen platform, which under Windows
+    # finds no fonts (it looks in Qt's lib/fonts), and tst_install_id expects its settings to start
+    # empty in every test function, while under Windows they live in the registry, not in its
+    # temporary folder.
+    not_yet='tst_calculator_tab|tst_about_tab|tst_settings_tab|tst_contact_tab|tst_updates_tab|tst_extra_software_panel|tst_install_id'
     start=$(date +%s)
     status=0
-    isolated ctest --test-dir "$cross" -L 'unit|gui' -E "$host_only" --output-on-failure --parallel 1 || status=$?
+    isolated ctest --test-dir "$cross" -L 'unit|gui' -E "^($host_only|$not_yet)\$" --output-on-failure --parallel 1 ||
+        status=$?
     echo "Windows unit and gui tests under Wine: $(seconds_since "$start") s"
     exit $status
 fi
