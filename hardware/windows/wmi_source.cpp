@@ -1,4 +1,5 @@
 #include "wmi_source.h"
+#include "wmi_rows.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -9,7 +10,9 @@
 #include <wbemidl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace inventory {
@@ -61,13 +64,30 @@ std::string _message_from(DWORD flags, const void *module, HRESULT hr)
     return text;
 }
 
+// WMI's message module, by its full path in the system folder (System32\wbem, where Windows keeps
+// it), so that no file of that name in the program's or the current folder is ever loaded instead.
+HMODULE _load_wmiutils()
+{
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return nullptr;
+    for (const wchar_t *name : {L"\\wbem\\wmiutils.dll", L"\\wmiutils.dll"}) {
+        const std::wstring path = std::wstring(system, length) + name;
+        HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (module)
+            return module;
+    }
+    return nullptr;
+}
+
 // The system's text for an HRESULT. WMI's own codes (0x8004xxxx) are described by wmiutils.dll
 // rather than by the system table, so that is asked second.
 std::string _system_message(HRESULT hr)
 {
     std::string text = _message_from(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, hr);
     if (text.empty()) {
-        HMODULE wmiutils = LoadLibraryExW(L"wmiutils.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        HMODULE wmiutils = _load_wmiutils();
         if (wmiutils) {
             text = _message_from(FORMAT_MESSAGE_FROM_HMODULE, wmiutils, hr);
             FreeLibrary(wmiutils);
@@ -81,6 +101,29 @@ std::string _describe(const std::string &what, HRESULT hr)
     char code[16];
     std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
     return what + " failed: " + code + " (" + _system_message(hr) + ")";
+}
+
+// Milliseconds until `deadline`, none once it has passed: always a finite wait.
+long _remaining_ms(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    return left > 0 ? static_cast<long>(left) : 0;
+}
+
+std::string _timed_out(const std::string &what)
+{
+    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(wmi::listing_limit).count();
+    return what + " failed: the management service did not answer within " + std::to_string(seconds) + " seconds";
+}
+
+// One listing at a time in the whole process, whichever source and thread asks: Wine's WMI
+// provider crashes on two simultaneous queries, and a language change can start a second
+// detection while the first still runs.
+std::timed_mutex &_service_turn()
+{
+    static std::timed_mutex turn;
+    return turn;
 }
 
 // Management class and property names are plain identifiers; anything else is refused before
@@ -258,7 +301,8 @@ public:
         if (FAILED(hr))
             return _fail(error, _describe("creating the WMI locator", hr));
         Bstr namespace_path(L"ROOT\\CIMV2");
-        hr = locator_->ConnectServer(namespace_path.b, nullptr, nullptr, nullptr, 0, nullptr, nullptr, services_.out());
+        hr = locator_->ConnectServer(namespace_path.b, nullptr, nullptr, nullptr, WBEM_FLAG_CONNECT_USE_MAX_WAIT,
+                                     nullptr, nullptr, services_.out());
         if (FAILED(hr))
             return _fail(error, _describe("connecting to the WMI namespace ROOT\\CIMV2", hr));
         // Security on this proxy only: CoInitializeSecurity is once per process and would fail
@@ -287,11 +331,31 @@ public:
 
         // Ask the class which of the properties it has: naming a property that the class lacks
         // would fail the whole query, but such a property is simply absent from every instance.
+        const auto deadline = std::chrono::steady_clock::now() + wmi::listing_limit;
+        std::unique_lock<std::timed_mutex> turn(_service_turn(), std::defer_lock);
+        if (!turn.try_lock_until(deadline))
+            return _fail(error, _timed_out("waiting for the management service to list " + class_name));
+
         ComPtr<IWbemClassObject> definition;
         const std::wstring wide_class = _wide(class_name);
         Bstr class_path(wide_class);
-        HRESULT hr =
-            services_->GetObject(class_path.b, WBEM_FLAG_RETURN_WBEM_COMPLETE, nullptr, definition.out(), nullptr);
+        ComPtr<IWbemCallResult> call;
+        HRESULT hr = services_->GetObject(class_path.b, WBEM_FLAG_RETURN_IMMEDIATELY, nullptr, nullptr, call.out());
+        if (hr == static_cast<HRESULT>(WBEM_E_INVALID_PARAMETER)) {
+            // A service that cannot answer this semi-synchronously (Wine's, which runs inside the
+            // process and answers at once) is asked synchronously.
+            hr = services_->GetObject(class_path.b, WBEM_FLAG_RETURN_WBEM_COMPLETE, nullptr, definition.out(), nullptr);
+        } else if (SUCCEEDED(hr) && !call) {
+            hr = E_POINTER;
+        } else if (SUCCEEDED(hr)) {
+            CoSetProxyBlanket(call.get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr, RPC_C_AUTHN_LEVEL_CALL,
+                              RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
+            hr = call->GetResultObject(_remaining_ms(deadline), definition.out());
+            if (hr == static_cast<HRESULT>(WBEM_S_TIMEDOUT))
+                return _fail(error, _timed_out("reading the definition of " + class_name));
+            if (SUCCEEDED(hr) && !definition)
+                hr = E_POINTER;
+        }
         if (FAILED(hr))
             return _fail(error, _describe("reading the definition of " + class_name, hr));
         std::wstring select;
@@ -321,35 +385,7 @@ public:
         CoSetProxyBlanket(rows.get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr, RPC_C_AUTHN_LEVEL_CALL,
                           RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
 
-        std::vector<Instance> found;
-        for (;;) {
-            ComPtr<IWbemClassObject> row;
-            ULONG returned = 0;
-            hr = rows->Next(WBEM_INFINITE, 1, row.out(), &returned);
-            if (FAILED(hr))
-                return _fail(error, _describe("reading the instances of " + class_name, hr));
-            if (returned == 0)
-                break;
-            Instance instance;
-            for (const std::string &name : properties) {
-                Variant v;
-                const std::wstring wide_name = _wide(name);
-                hr = row->Get(wide_name.c_str(), 0, &v.v, nullptr, nullptr);
-                if (hr == static_cast<HRESULT>(WBEM_E_NOT_FOUND)) {
-                    instance[name] = std::nullopt;
-                    continue;
-                }
-                if (FAILED(hr))
-                    return _fail(error, _describe("reading " + class_name + "." + name, hr));
-                Value value;
-                if (!_to_value(v.v, &value, error, "reading " + class_name + "." + name))
-                    return false;
-                instance[name] = std::move(value);
-            }
-            found.push_back(std::move(instance));
-        }
-        *instances = std::move(found);
-        return true;
+        return wmi::read_rows(rows.get(), class_name, properties, deadline, instances, error);
     }
 
 private:
@@ -367,6 +403,53 @@ private:
 };
 
 } // namespace
+
+namespace wmi {
+
+bool read_rows(IEnumWbemClassObject *rows, const std::string &class_name, const std::vector<std::string> &properties,
+               std::chrono::steady_clock::time_point deadline, std::vector<Instance> *instances, std::string *error)
+{
+    instances->clear();
+    std::vector<Instance> found;
+    for (;;) {
+        ComPtr<IWbemClassObject> row;
+        ULONG returned = 0;
+        HRESULT hr = rows->Next(_remaining_ms(deadline), 1, row.out(), &returned);
+        if (FAILED(hr)) {
+            *error = _describe("reading the instances of " + class_name, hr);
+            return false;
+        }
+        if (hr == static_cast<HRESULT>(WBEM_S_TIMEDOUT) && returned == 0) {
+            *error = _timed_out("reading the instances of " + class_name);
+            return false;
+        }
+        if (returned == 0 || !row.get())
+            break; // WBEM_S_FALSE: the end of the list
+        Instance instance;
+        for (const std::string &name : properties) {
+            Variant v;
+            const std::wstring wide_name = _wide(name);
+            hr = row->Get(wide_name.c_str(), 0, &v.v, nullptr, nullptr);
+            if (hr == static_cast<HRESULT>(WBEM_E_NOT_FOUND)) {
+                instance[name] = std::nullopt;
+                continue;
+            }
+            if (FAILED(hr)) {
+                *error = _describe("reading " + class_name + "." + name, hr);
+                return false;
+            }
+            Value value;
+            if (!_to_value(v.v, &value, error, "reading " + class_name + "." + name))
+                return false;
+            instance[name] = std::move(value);
+        }
+        found.push_back(std::move(instance));
+    }
+    *instances = std::move(found);
+    return true;
+}
+
+} // namespace wmi
 
 std::unique_ptr<InventorySource> make_wmi_source()
 {

@@ -4,6 +4,7 @@
 
 #include "app/windows/installer_folder.h"
 #include "app/windows/installer_launch.h"
+#include "hardware/windows/wmi_rows.h"
 #include "hardware/windows/wmi_source.h"
 #include "online/os_info.h"
 
@@ -14,6 +15,7 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -228,6 +230,10 @@ void wmi_unknown_class_is_an_error_with_a_description()
         CHECK_NOTE(error.find("Win32_NoSuchClass") != std::string::npos, error);
         CHECK_NOTE(error.find("0x8004") != std::string::npos, error); // a WBEM_E_* code in hex
         CHECK_NOTE(error.find('(') != std::string::npos, error);      // followed by the system's message
+        // WMI's message module comes from the system folder, not the wmiutils.dll planted beside
+        // this program.
+        CHECK_NOTE(exists(narrow(here(L"wmiutils.dll"))), "the planted wmiutils.dll is missing");
+        CHECK_NOTE(error.find("planted") == std::string::npos, error);
 
         // Names that are not identifiers never reach the query.
         error.clear();
@@ -294,31 +300,22 @@ void wmi_two_detections_overlap()
 {
     // Two sources alive on two threads at once, each with its own COM initialisation and
     // connection, as when the tabs are rebuilt during a detection: the second must not fail for
-    // the first's sake. The listings take turns, because Wine 8's WMI provider crashes on two
-    // simultaneous queries (a race in its own table cache); Windows serves them concurrently.
+    // the first's sake. Both list at the same moment, again and again: Wine 8's WMI provider
+    // crashes on two simultaneous queries (a race in its own table cache), so this passes only
+    // because the sources take turns across the process.
     struct Run {
         bool opened = false;
         bool listed = false;
         std::string error;
         HANDLE opened_event = nullptr;
-        HANDLE listed_event = nullptr;
         HANDLE both_open = nullptr;
-        HANDLE all_done = nullptr;
-        CRITICAL_SECTION *turn = nullptr;
     } runs[2];
-    CRITICAL_SECTION turn;
-    InitializeCriticalSection(&turn);
     HANDLE both_open = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE all_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE threads[2];
     HANDLE opened[2];
-    HANDLE listed[2];
     for (int i = 0; i < 2; ++i) {
         opened[i] = runs[i].opened_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        listed[i] = runs[i].listed_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         runs[i].both_open = both_open;
-        runs[i].all_done = all_done;
-        runs[i].turn = &turn;
         threads[i] = CreateThread(
             nullptr, 0,
             [](void *p) -> DWORD {
@@ -327,33 +324,102 @@ void wmi_two_detections_overlap()
                 run->opened = source->open(&run->error);
                 SetEvent(run->opened_event);
                 WaitForSingleObject(run->both_open, INFINITE);
-                if (run->opened) {
-                    std::vector<inventory::Instance> rows;
-                    EnterCriticalSection(run->turn);
+                run->listed = run->opened;
+                std::vector<inventory::Instance> rows;
+                for (int round = 0; run->listed && round < 16; ++round) {
                     run->listed = source->list("Win32_Processor", {"Name"}, &rows, &run->error) && !rows.empty() &&
+                                  source->list("Win32_VideoController", {"Name"}, &rows, &run->error) &&
                                   source->list("Win32_PhysicalMemory", {"Capacity"}, &rows, &run->error);
-                    LeaveCriticalSection(run->turn);
                 }
-                SetEvent(run->listed_event);
-                WaitForSingleObject(run->all_done, INFINITE); // both sources live until here
                 return 0;
             },
             &runs[i], 0, nullptr);
     }
     WaitForMultipleObjects(2, opened, TRUE, INFINITE);
     SetEvent(both_open);
-    WaitForMultipleObjects(2, listed, TRUE, INFINITE);
-    SetEvent(all_done);
     WaitForMultipleObjects(2, threads, TRUE, INFINITE);
     for (int i = 0; i < 2; ++i) {
         CloseHandle(threads[i]);
         CloseHandle(opened[i]);
-        CloseHandle(listed[i]);
         CHECK_NOTE(runs[i].opened && runs[i].listed, runs[i].error);
     }
     CloseHandle(both_open);
-    CloseHandle(all_done);
-    DeleteCriticalSection(&turn);
+}
+
+// An enumeration whose provider is stuck or finished: every Next gives `answer` and no row; a
+// time-out comes after waiting what it was given (at most a fifth of a second).
+class StandInRows final : public IEnumWbemClassObject {
+public:
+    explicit StandInRows(HRESULT answer) : answer_(answer) {}
+    long longest_wait = 0;
+    bool infinite_wait = false;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IEnumWbemClassObject) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; } // lives on the test's stack
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE Reset() override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE Next(long timeout, ULONG, IWbemClassObject **objects, ULONG *returned) override
+    {
+        *objects = nullptr;
+        *returned = 0;
+        if (timeout < 0)
+            infinite_wait = true; // WBEM_INFINITE
+        longest_wait = std::max(longest_wait, timeout);
+        if (answer_ == static_cast<HRESULT>(WBEM_S_TIMEDOUT))
+            Sleep(timeout < 0 ? 200 : std::min<long>(timeout, 200));
+        return answer_;
+    }
+    HRESULT STDMETHODCALLTYPE NextAsync(ULONG, IWbemObjectSink *) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumWbemClassObject **) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE Skip(long, ULONG) override { return WBEM_E_NOT_SUPPORTED; }
+
+private:
+    HRESULT answer_;
+};
+
+void wmi_enumeration_waits_are_limited()
+{
+    // Wine's provider answers at once, so a stuck one stands in here: a time-out with no row is a
+    // failure, never the end of the list, and no wait is longer than the time left.
+    using clock = std::chrono::steady_clock;
+    struct Row {
+        const char *what;
+        HRESULT answer;
+        std::chrono::milliseconds left;
+        bool ok;
+        const char *error_part;
+    };
+    const Row table[] = {
+        {"stuck provider", static_cast<HRESULT>(WBEM_S_TIMEDOUT), std::chrono::milliseconds(150), false,
+         "did not answer within"},
+        {"deadline already passed", static_cast<HRESULT>(WBEM_S_TIMEDOUT), std::chrono::milliseconds(-5), false,
+         "did not answer within"},
+        {"end of the list", static_cast<HRESULT>(WBEM_S_FALSE), std::chrono::milliseconds(150), true, ""},
+        {"provider failure", static_cast<HRESULT>(WBEM_E_FAILED), std::chrono::milliseconds(150), false, "0x80041001"},
+    };
+    for (const Row &row : table) {
+        StandInRows rows(row.answer);
+        std::vector<inventory::Instance> instances(1);
+        std::string error;
+        const auto start = clock::now();
+        const bool ok =
+            inventory::wmi::read_rows(&rows, "Win32_Processor", {"Name"}, start + row.left, &instances, &error);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
+        std::printf("    %s: %s after %lld ms\n", row.what, ok ? "ok" : error.c_str(), static_cast<long long>(took));
+        CHECK_NOTE(ok == row.ok, row.what);
+        CHECK_NOTE(instances.empty(), row.what);
+        CHECK_NOTE(error.find(row.error_part) != std::string::npos, row.what);
+        CHECK_NOTE(!rows.infinite_wait && rows.longest_wait <= std::max<long long>(0, row.left.count()), row.what);
+        CHECK_NOTE(took < 2000, row.what);
+    }
 }
 
 // ---- the operating system ------------------------------------------------------------------
@@ -694,6 +760,7 @@ int main()
         {"wmi_unknown_class_is_an_error_with_a_description", wmi_unknown_class_is_an_error_with_a_description},
         {"wmi_releases_com_after_a_failure", wmi_releases_com_after_a_failure},
         {"wmi_two_detections_overlap", wmi_two_detections_overlap},
+        {"wmi_enumeration_waits_are_limited", wmi_enumeration_waits_are_limited},
         {"os_name_and_release", os_name_and_release},
         {"installer_refuses_what_it_must", installer_refuses_what_it_must},
         {"installer_with_the_expected_publisher_is_started", installer_with_the_expected_publisher_is_started},

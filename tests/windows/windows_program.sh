@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# The whole program for Windows: cross-built against the Qt for mingw-w64 in the user's cache and
+# exercised under Wine. Called by the native build (tests/windows/CMakeLists.txt):
+#
+#   windows_program.sh build <native-build> <make_icons>   configure once, then build incrementally
+#   windows_program.sh tests <native-build>                the cross-built unit and gui tests
+#   windows_program.sh run <native-build> [screenshot-dir] the program: terms dialog, main window
+#   windows_program.sh installer <native-build>            the installer: install, start, uninstall
+#
+# Nothing here builds Qt (scripts/build-qt-mingw does, in some 35 minutes): without the cached Qt
+# every step says that it was skipped. Wine runs in a network namespace of its own with loopback
+# only, so no run of the program can reach another address whatever it is built to call.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+mode=${1:?mode}
+native=$(cd "${2:?native build folder}" && pwd)
+cross=$native/windows-program
+stage=$cross/stage
+watch=$native/tests/windows/cross/window_watch.exe
+mingw=x86_64-w64-mingw32
+
+if ! qt_prefix=$("$root/scripts/build-qt-mingw" --prefix); then
+    echo "skipped: the Windows program needs Qt for mingw-w64, which is not built on this machine" \
+        "(scripts/build-qt-mingw builds it into $qt_prefix)"
+    exit 0
+fi
+
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+seconds_since() { echo $(($(date +%s) - $1)); }
+
+# --- build ---------------------------------------------------------------------------------------
+if [ "$mode" = build ]; then
+    make_icons=${3:?make_icons}
+    start=$(date +%s)
+    if [ ! -f "$cross/build.ninja" ]; then
+        # The service addresses point at loopback, where nothing answers.
+        cmake -S "$root" -B "$cross" -G Ninja \
+            -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+            -DCMAKE_PREFIX_PATH="$qt_prefix" \
+            -DCMAKE_BUILD_TYPE=Release \
+            -DTESSARO_BENCH=OFF -DTESSARO_WINDOWS_TESTS=OFF -DZLIB_USE_STATIC_LIBS=ON \
+            -DTESSARO_MAKE_ICONS="$make_icons" \
+            -DTESSARO_SITE_BASE_URL=https://127.0.0.1:9 \
+            -DCMAKE_CROSSCOMPILING_EMULATOR="$here/windows_program.sh;wine-test;$native"
+    fi
+    cmake --build "$cross" --parallel 2
+    rm -rf "$stage"
+    cmake --install "$cross" --prefix "$stage" >/dev/null
+    echo "Windows program built and staged in $stage ($(seconds_since "$start") s)"
+    exit 0
+fi
+
+# --- Wine ----------------------------------------------------------------------------------------
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=d"
+wine=$(command -v wine)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+
+# One prefix for the program's runs and tests, made on first use and set to report Windows 10.
+use_prefix() {
+    export WINEPREFIX=$1
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        "$wine" wineboot --init >/dev/null 2>&1 || true
+        "$wine" reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
+        "$wineserver" -w
+    fi
+}
+
+# The program's settings key, removed so that a run starts as on a new machine.
+reset_settings() { "$wine" reg delete 'HKCU\Software\Tessaro' /f >/dev/null 2>&1 || true; }
+
+# Runs a command with loopback as the only network.
+isolated() {
+    unshare --net sh -c 'ip link set lo up && exec "$@"' isolated "$@"
+}
+
+# CMake's cross-compiling emulator of the Windows build's tests: one test under Wine, settings
+# reset, with the cross Qt and the mingw runtime on the DLL path.
+if [ "$mode" = wine-test ]; then
+    shift 2
+    use_prefix "$native/wine-program-prefix"
+    reset_settings
+    runtime=$(dirname "$("$mingw-g++-posix" -print-file-name=libstdc++-6.dll)")
+    export WINEPATH="$(winpath "$qt_prefix/bin");$(winpath "$runtime");$(winpath "/usr/$mingw/lib")"
+    status=0
+    "$wine" "$@" || status=$?
+    "$wineserver" -w
+    exit $status
+fi
+
+if [ ! -f "$stage/bin/tessaro.exe" ]; then
+    echo "skipped: the Windows program is not built yet (the build of $native makes it)"
+    exit 0
+fi
+
+if [ "$mode" = tests ]; then
+    # Tests that start the host's tools stay on the host: python3 (the difflib and normalisation
+    # references) and the openssl tool (the throw-away authority of the loopback service).
+    host_only='tst_closest_match|tst_name_matching|tst_startup|tst_main_window|tst_app_lifecycle'
+    # Not yet portable to Windows: the gui tests run on Qt's offscreen platform, which under Windows
+    # finds no fonts (it looks in Qt's lib/fonts), and tst_install_id expects its settings to start
+    # empty in every test function, while under Windows they live in the registry, not in its
+    # temporary folder.
+    not_yet='tst_calculator_tab|tst_about_tab|tst_settings_tab|tst_contact_tab|tst_updates_tab|tst_extra_software_panel|tst_install_id'
+    start=$(date +%s)
+    status=0
+    isolated ctest --test-dir "$cross" -L 'unit|gui' -E "^($host_only|$not_yet)\$" --output-on-failure --parallel 1 ||
+        status=$?
+    echo "Windows unit and gui tests under Wine: $(seconds_since "$start") s"
+    exit $status
+fi
+
+# The program and window_watch.exe side by side on one virtual screen.
+# on_screen <script>: runs the bash script under Xvfb with the program's prefix.
+on_screen() {
+    isolated xvfb-run -a -s '-screen 0 1600x1000x24' bash -c "$1"
+}
+
+if [ "$mode" = run ]; then
+    shots=${3:-}
+    use_prefix "$native/wine-program-prefix"
+    start=$(date +%s)
+    export TESSARO_EXE=$stage/bin/tessaro.exe WATCH=$watch SHOTS=$shots WINE=$wine WINESERVER=$wineserver
+    status=0
+    on_screen '
+        set -u
+        shoot() { [ -n "$SHOTS" ] && command -v import >/dev/null && { mkdir -p "$SHOTS"; import -window root "$SHOTS/$1.png"; }; return 0; }
+        fail=0
+        # A new machine: the terms dialog comes first. Declining it ends the program.
+        "$WINE" reg delete "HKCU\\Software\\Tessaro" /f >/dev/null 2>&1
+        "$WINE" "$TESSARO_EXE" & program=$!
+        if "$WINE" "$WATCH" 90 terms; then
+            sleep 2; shoot terms
+            "$WINE" "$WATCH" 5 terms close >/dev/null
+        else
+            fail=1
+        fi
+        wait $program; echo "program after declining the terms: status $?"
+        # Terms accepted in the registry: the main window, filled from the WMI of Wine.
+        "$WINE" reg add "HKCU\\Software\\Tessaro\\DesktopApp" /v eula_accepted_v2 /d true /f >/dev/null
+        "$WINE" "$TESSARO_EXE" & program=$!
+        if "$WINE" "$WATCH" 90 main; then
+            sleep 15; shoot main
+            "$WINE" "$WATCH" 5 main close >/dev/null
+        else
+            fail=1
+        fi
+        wait $program; status=$?
+        echo "program after closing the main window: status $status"
+        [ $status -eq 0 ] || fail=1
+        "$WINESERVER" -w
+        exit $fail' || status=$?
+    echo "Windows program under Wine: $(seconds_since "$start") s"
+    exit $status
+fi
+
+if [ "$mode" = installer ]; then
+    if ! command -v makensis >/dev/null; then
+        echo "skipped: the installer needs NSIS (makensis), which scripts/build-windows installs"
+        exit 0
+    fi
+    start=$(date +%s)
+    (cd "$cross" && cpack -G NSIS >/dev/null)
+    installer=$(ls "$cross"/Tessaro-*-win64.exe)
+    echo "installer: $(basename "$installer"), $(stat -c %s "$installer") bytes ($(seconds_since "$start") s)"
+    use_prefix "$native/wine-installer-prefix"
+    reset_settings
+    c=$WINEPREFIX/drive_c
+    installed="$c/Program Files/Tessaro"
+    menu="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tessaro"
+    fail=0
+    check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+
+    start=$(date +%s)
+    isolated "$wine" "$installer" /S
+    "$wineserver" -w
+    check "installed under Program Files" '[ -f "$installed/bin/tessaro.exe" ] && [ -f "$installed/bin/platforms/qwindows.dll" ]'
+    check "data, assets and licence texts installed" '[ -d "$installed/share/tessaro/data" ] && [ -f "$installed/share/tessaro/assets/icon.ico" ] && [ -f "$installed/share/tessaro/licenses/THIRD-PARTY.txt" ]'
+    check "Start-menu entry" '[ -f "$menu/Tessaro.lnk" ]'
+
+    export TESSARO_EXE="C:\\Program Files\\Tessaro\\bin\\tessaro.exe" WATCH=$watch WINE=$wine WINESERVER=$wineserver
+    shown=0
+    on_screen '
+        "$WINE" "$TESSARO_EXE" & program=$!
+        "$WINE" "$WATCH" 90 terms close; found=$?
+        wait $program; "$WINESERVER" -w; exit $found' || shown=$?
+    check "the installed program shows its terms dialog" '[ $shown -eq 0 ]'
+
+    # A setting of the user's, which uninstalling must leave.
+    "$wine" reg add 'HKCU\Software\Tessaro\DesktopApp' /v app_language /d en /f >/dev/null
+    isolated "$wine" "$installer" /S # the same version again: the old one is uninstalled first
+    "$wineserver" -w
+    check "installing again replaces it in place" '[ -f "$installed/bin/tessaro.exe" ]'
+
+    isolated "$wine" "$installed/Uninstall.exe" /S
+    "$wineserver" -w
+    sleep 2 # the uninstaller runs from a copy in the temporary folder
+    "$wineserver" -w
+    check "the uninstaller removes the program" '[ ! -e "$installed/bin" ]'
+    check "the uninstaller removes the Start-menu entry" '[ ! -e "$menu/Tessaro.lnk" ]'
+    check "the user's settings stay" '"$wine" reg query "HKCU\\Software\\Tessaro\\DesktopApp" /v app_language >/dev/null 2>&1'
+    "$wineserver" -w
+    echo "installer under Wine: $(seconds_since "$start") s"
+    exit $fail
+fi
+
+echo "unknown mode $mode" >&2
+exit 2
