@@ -86,10 +86,9 @@ namespace {
 // "Consolas" could end up proportional. Point each at the first installed face of the same kind
 // and of similar width (the terms text is broken for lines of about 76 characters), else at the
 // platform's own face of that kind.
-void substitute_missing_face(const QFontDatabase &fonts, const QString &face, const QStringList &candidates,
+void substitute_missing_face(const QStringList &installed, const QString &face, const QStringList &candidates,
                              const QString &platform_face)
 {
-    const QStringList installed = fonts.families();
     if (installed.contains(face, Qt::CaseInsensitive))
         return;
     QStringList replacements;
@@ -107,13 +106,14 @@ void substitute_missing_face(const QFontDatabase &fonts, const QString &face, co
 void apply(QApplication &app)
 {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QFontDatabase fonts;
+    // One listing of the installed families serves both faces.
+    const QStringList installed = QFontDatabase().families();
     substitute_missing_face(
-        fonts, QStringLiteral("Segoe UI"),
+        installed, QStringLiteral("Segoe UI"),
         {QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")},
         QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     substitute_missing_face(
-        fonts, QStringLiteral("Consolas"),
+        installed, QStringLiteral("Consolas"),
         {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"), QStringLiteral("Liberation Mono")},
         QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     app.setStyleSheet(STYLE_SHEET);

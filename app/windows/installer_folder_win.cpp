@@ -7,6 +7,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include "win_utf8.h"
 #include <aclapi.h>
 #include <sddl.h>
 
@@ -17,19 +18,6 @@
 namespace installer_folder {
 
 namespace {
-
-std::wstring _wide(const std::string &text)
-{
-    if (text.empty())
-        return std::wstring();
-    const int length = static_cast<int>(text.size());
-    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (size <= 0)
-        return std::wstring();
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, &out[0], size);
-    return out;
-}
 
 std::string _failed(const std::string &what, DWORD code)
 {
@@ -152,7 +140,7 @@ std::string _check(const std::wstring &path, PSID user)
 
 std::string prepare(const std::string &path)
 {
-    const std::wstring wide = _wide(path);
+    const std::wstring wide = win_utf8::to_wide(path);
     if (wide.empty())
         return "the installer folder has no path";
     std::vector<unsigned char> user = _user_sid();

@@ -8,6 +8,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include "win_utf8.h"
 #include <objbase.h>
 #include <shellapi.h>
 #include <softpub.h>
@@ -30,32 +31,6 @@ const bool VERIFICATION_AVAILABLE = true;
 
 namespace {
 
-std::wstring _wide(const std::string &text)
-{
-    if (text.empty())
-        return std::wstring();
-    const int length = static_cast<int>(text.size());
-    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (size <= 0)
-        return std::wstring();
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, &out[0], size);
-    return out;
-}
-
-std::string _utf8(const std::wstring &text)
-{
-    if (text.empty())
-        return std::string();
-    const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return std::string();
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, &out[0], size, nullptr, nullptr);
-    return out;
-}
-
 std::string _system_message(DWORD code)
 {
     wchar_t *buffer = nullptr;
@@ -70,7 +45,7 @@ std::string _system_message(DWORD code)
     while (!text.empty() &&
            (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
         text.pop_back();
-    return text.empty() ? std::string("no system message for this code") : _utf8(text);
+    return text.empty() ? std::string("no system message for this code") : win_utf8::to_utf8(text);
 }
 
 LaunchResult _result(Outcome outcome, const std::string &what, DWORD code)
@@ -207,7 +182,7 @@ private:
 
 HeldFile::HeldFile(const std::string &path) : path_(path)
 {
-    const std::wstring wide = _full_path(_wide(path));
+    const std::wstring wide = _full_path(win_utf8::to_wide(path));
     if (wide.empty()) {
         open_result_ =
             LaunchResult{Outcome::open_failed, "opening the installer failed: the path is empty or not UTF-8"};
@@ -241,7 +216,7 @@ HeldFile::HeldFile(const std::string &path) : path_(path)
         return;
     }
     handle_ = handle;
-    path_ = _utf8(resolved);
+    path_ = win_utf8::to_utf8(resolved);
     open_result_ = LaunchResult{Outcome::started, "held"};
 }
 
@@ -258,7 +233,7 @@ LaunchResult HeldFile::verify(const std::string &expected_publisher) const
 {
     if (!handle_)
         return open_result_;
-    const std::wstring wide_path = _wide(path_);
+    const std::wstring wide_path = win_utf8::to_wide(path_);
     WINTRUST_FILE_INFO file = {};
     file.cbStruct = sizeof(file);
     file.pcwszFilePath = wide_path.c_str();
@@ -288,13 +263,13 @@ LaunchResult HeldFile::verify(const std::string &expected_publisher) const
     // Exactly one common name, equal to the publisher's name to the letter: a valid signature
     // from anybody else is refused.
     const std::vector<std::wstring> names = _subject_common_names(signer->pasCertChain[0].pCert);
-    const std::wstring expected = _wide(expected_publisher);
+    const std::wstring expected = win_utf8::to_wide(expected_publisher);
     if (expected.empty())
         return LaunchResult{Outcome::publisher_mismatch, "no expected publisher was given for " + path_};
     if (names.size() != 1 || names[0] != expected) {
         std::string found;
         for (const std::wstring &name : names)
-            found += (found.empty() ? "\"" : ", \"") + _utf8(name) + "\"";
+            found += (found.empty() ? "\"" : ", \"") + win_utf8::to_utf8(name) + "\"";
         return LaunchResult{Outcome::publisher_mismatch,
                             path_ + " is signed by " + (found.empty() ? std::string("no named publisher") : found) +
                                 ", not by \"" + expected_publisher + "\""};
@@ -309,7 +284,7 @@ LaunchResult HeldFile::start(void *owner_window) const
         return open_result_;
     if (!verified_)
         return LaunchResult{Outcome::not_verified, "starting " + path_ + " refused: its signature was not verified"};
-    const std::wstring program = _wide(path_);
+    const std::wstring program = win_utf8::to_wide(path_);
     // CreateProcess hands .bat and .cmd files to the command interpreter; only programs go.
     if (!_ends_with_exe(program))
         return LaunchResult{Outcome::start_failed, "starting " + path_ + " failed: only .exe programs are started"};
