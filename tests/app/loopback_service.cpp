@@ -32,6 +32,14 @@ std::shared_ptr<AppContext> LoopbackService::context() const
     return context;
 }
 
+std::shared_ptr<AppContext> LoopbackService::closed_context()
+{
+    auto context = std::make_shared<AppContext>();
+    const QString closed = QStringLiteral("https://127.0.0.1:%1").arg(testnet::closed_port());
+    context->service = telemetry::_Service::at(closed, closed + QStringLiteral("/"), {});
+    return context;
+}
+
 void LoopbackService::stall()
 {
     testnet::Answer silent;

@@ -26,6 +26,10 @@ public:
     // A context whose service and fallback probe are this server, trusting only its authority.
     std::shared_ptr<AppContext> context() const;
 
+    // A context whose service and fallback probe are a loopback port where nothing listens: every
+    // online call fails at once, and no server or authority is needed.
+    static std::shared_ptr<AppContext> closed_context();
+
     // Every request from now on is read and never answered.
     void stall();
 

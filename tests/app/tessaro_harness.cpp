@@ -124,9 +124,7 @@ int main(int argc, char **argv)
     const auto make_context = [&options]() -> AppContextPtr {
         std::shared_ptr<AppContext> context;
         if (options.closed_service) {
-            context = std::make_shared<AppContext>();
-            const QString closed = QStringLiteral("https://127.0.0.1:%1").arg(testnet::closed_port());
-            context->service = telemetry::_Service::at(closed, closed + QStringLiteral("/"), {});
+            context = testapp::LoopbackService::closed_context();
         } else {
             service = std::make_unique<testapp::LoopbackService>();
             if (!service->ok()) {

@@ -35,7 +35,9 @@ private slots:
         tab.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
         const QString home = QString::fromUtf8(version::SITE_BASE_URL);
-        QVERIFY2(tab.site_link->text().endsWith(QStringLiteral(">%1</a>").arg(QUrl(home).host())),
+        // Shown as the base address without its scheme: the host, and a port where the base has one.
+        const QString shown = home.mid(home.indexOf(QStringLiteral("://")) + 3);
+        QVERIFY2(tab.site_link->text().endsWith(QStringLiteral(">%1</a>").arg(shown)),
                  qPrintable(tab.site_link->text()));
         QTest::mouseClick(tab.site_link, Qt::LeftButton, {}, QPoint(8, tab.site_link->height() / 2));
         QCOMPARE(capture.opened, QList<QUrl>{QUrl(home)});

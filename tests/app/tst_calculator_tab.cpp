@@ -99,13 +99,12 @@ class TestCalculatorTab : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testapp::LoopbackService> service;
     std::unique_ptr<CalculatorTab> page;
 
     // A shown page whose detection reads `machine`.
     CalculatorTab *open_page(const Machine &machine, const QString &lang = QStringLiteral("en"))
     {
-        auto context = service->context();
+        auto context = testapp::LoopbackService::closed_context();
         context->make_inventory_source = testapp::source_of(machine);
         page = std::make_unique<CalculatorTab>(lang, context);
         page->resize(1020, 700);
@@ -156,8 +155,6 @@ private:
 private slots:
     void initTestCase()
     {
-        service = std::make_unique<testapp::LoopbackService>();
-        QVERIFY2(service->ok(), qPrintable(service->error()));
         // The tests below run over the shipped databases.
         QVERIFY(calculator::GPUS().size() > 100 && calculator::CPUS().size() > 100);
     }
@@ -576,7 +573,7 @@ private slots:
 
     void main_window_shows_the_calculator_first()
     {
-        auto context = service->context();
+        auto context = testapp::LoopbackService::closed_context();
         context->make_inventory_source = testapp::source_of(Machine::gaming_desktop());
         TessaroApp window(QStringLiteral("tr"), context);
         QVERIFY(window.tabs);

@@ -28,14 +28,6 @@ private:
         service->server().answer("GET", testapp::LoopbackService::VERSION_PATH, answer);
     }
 
-    static AppContextPtr dead_context()
-    {
-        auto context = std::make_shared<AppContext>();
-        const QString dead = QStringLiteral("https://127.0.0.1:%1").arg(testnet::closed_port());
-        context->service = telemetry::_Service::at(dead, dead + QLatin1Char('/'), {});
-        return context;
-    }
-
     static void wait_for_result(UpdatesTab &tab) { QTRY_VERIFY_WITH_TIMEOUT(tab.check_btn->isEnabled(), 15000); }
 
     static QString colour(const UpdatesTab &tab)
@@ -81,7 +73,7 @@ private slots:
 
     void without_network_no_internet_and_no_link()
     {
-        UpdatesTab tab(QStringLiteral("en"), dead_context());
+        UpdatesTab tab(QStringLiteral("en"), testapp::LoopbackService::closed_context());
         wait_for_result(tab);
         QCOMPARE(tab.status_label->text(), t(QStringLiteral("updates_no_internet")));
         QCOMPARE(colour(tab), QStringLiteral("#8a919c"));

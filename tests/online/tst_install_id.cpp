@@ -34,6 +34,8 @@ void TestInstallId::init()
     QVERIFY(dir_->isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_->path());
+    // Under Windows the store is the registry key, which no folder redirects: it is emptied.
+    store().clear();
 }
 
 void TestInstallId::created_once_and_kept()
@@ -44,8 +46,14 @@ void TestInstallId::created_once_and_kept()
         QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
     QVERIFY2(v4.match(id).hasMatch(), qPrintable(id));
     QCOMPARE(store().value(QStringLiteral("anonymous_install_id")).toString(), id);
-    // The file really holds it: a later start reads it back.
+    // The store really holds it: a later start reads it back.
+#ifdef Q_OS_WIN
+    const QSettings registry(QStringLiteral("HKEY_CURRENT_USER\\Software\\Tessaro\\DesktopApp"),
+                             QSettings::NativeFormat);
+    QCOMPARE(registry.value(QStringLiteral("anonymous_install_id")).toString(), id);
+#else
     QVERIFY(QFileInfo(store().fileName()).exists());
+#endif
     QCOMPARE(get_or_create_install_id(), id);
 }
 

@@ -75,17 +75,43 @@ isolated() {
     unshare --net sh -c 'ip link set lo up && exec "$@"' isolated "$@"
 }
 
+# The fonts of the offscreen platform under Windows: it reads only the font files of one folder
+# (QT_QPA_FONTDIR), where Linux asks fontconfig. The families the theme and the translations use.
+test_fonts() {
+    local folder=$native/wine-test-fonts font
+    if [ ! -d "$folder" ]; then
+        mkdir -p "$folder.new"
+        for font in /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf \
+            /usr/share/fonts/truetype/liberation2/LiberationMono-*.ttf \
+            /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf \
+            /usr/share/fonts/truetype/noto/NotoSans-{Regular,Bold}.ttf \
+            /usr/share/fonts/truetype/noto/NotoSansArabic-{Regular,Bold}.ttf \
+            /usr/share/fonts/opentype/noto/NotoSansCJK-{Regular,Bold}.ttc; do
+            if [ -f "$font" ]; then ln -sf "$font" "$folder.new/"; fi
+        done
+        mv "$folder.new" "$folder"
+    fi
+    winpath "$folder"
+}
+
 # CMake's cross-compiling emulator of the Windows build's tests: one test under Wine, settings
-# reset, with the cross Qt and the mingw runtime on the DLL path.
+# reset, with the cross Qt and the mingw runtime on the DLL path. A Qt test's log goes through a
+# file: under Wine a console program's standard output to a pipe arrives empty.
 if [ "$mode" = wine-test ]; then
     shift 2
     use_prefix "$native/wine-program-prefix"
     reset_settings
     runtime=$(dirname "$("$mingw-g++-posix" -print-file-name=libstdc++-6.dll)")
     export WINEPATH="$(winpath "$qt_prefix/bin");$(winpath "$runtime");$(winpath "/usr/$mingw/lib")"
+    # Wine hands the QT_ variables of Linux to no Windows program; WINEQT_ ones arrive as QT_.
+    WINEQT_QPA_FONTDIR=$(test_fonts)
+    export WINEQT_QPA_FONTDIR
+    log=$(mktemp)
     status=0
-    "$wine" "$@" || status=$?
+    "$wine" "$@" -o "$(winpath "$log"),txt" || status=$?
     "$wineserver" -w
+    cat "$log"
+    rm -f "$log"
     exit $status
 fi
 
@@ -96,16 +122,14 @@ fi
 
 if [ "$mode" = tests ]; then
     # Tests that start the host's tools stay on the host: python3 (the difflib and normalisation
-    # references) and the openssl tool (the throw-away authority of the loopback service).
+    # references) and the openssl tool (the throw-away authority of the loopback service, which
+    # the tabs' tests serve). Those tests could not serve TLS under Wine anyway: its Schannel
+    # fails the server's side of the handshake, and Qt's Schannel backend loads no EC server key.
     host_only='tst_closest_match|tst_name_matching|tst_startup|tst_main_window|tst_app_lifecycle'
-    # Not yet portable to Windows: the gui tests run on Qt's offscreen platform, which under Windows
-    # finds no fonts (it looks in Qt's lib/fonts), and tst_install_id expects its settings to start
-    # empty in every test function, while under Windows they live in the registry, not in its
-    # temporary folder.
-    not_yet='tst_calculator_tab|tst_about_tab|tst_settings_tab|tst_contact_tab|tst_updates_tab|tst_extra_software_panel|tst_install_id'
+    host_only+='|tst_settings_tab|tst_contact_tab|tst_updates_tab|tst_extra_software_panel'
     start=$(date +%s)
     status=0
-    isolated ctest --test-dir "$cross" -L 'unit|gui' -E "^($host_only|$not_yet)\$" --output-on-failure --parallel 1 ||
+    isolated ctest --test-dir "$cross" -L 'unit|gui' -E "^($host_only)\$" --output-on-failure --parallel 1 ||
         status=$?
     echo "Windows unit and gui tests under Wine: $(seconds_since "$start") s"
     exit $status
