@@ -55,7 +55,7 @@ int run_application(QApplication &app, const AppContextPtr &context, const Windo
     }
 
     auto window = std::make_unique<TessaroApp>(lang, context);
-    if (!icon.isNull() && QFileInfo::exists(icon_path))
+    if (!icon.isNull())
         window->setWindowIcon(icon);
     window->show();
     if (on_shown)

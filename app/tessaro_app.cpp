@@ -28,6 +28,16 @@
 namespace {
 const QString DOT_STYLE = QStringLiteral("color: %1; font-size: 16px; background: transparent;");
 const QString SEPARATOR = QStringLiteral("  \u00b7  ");
+
+// Takes a replaced part of the window out of the layout. Results still queued for its pages are
+// dropped, and it is destroyed once control is back in the event loop.
+void retire(QVBoxLayout *layout, QWidget *part)
+{
+    layout->removeWidget(part);
+    OneShotWorker::mark_replaced(part);
+    part->hide();
+    part->deleteLater();
+}
 } // namespace
 
 TessaroApp::TessaroApp(const QString &initial_lang, AppContextPtr context, QWidget *parent)
@@ -81,10 +91,7 @@ void TessaroApp::_build_header()
     if (header) {
         // The selector that asked for the rebuild lives in the old header and is still
         // delivering its signal: destroy it once control is back in the event loop.
-        root->removeWidget(header);
-        OneShotWorker::mark_replaced(header);
-        header->hide();
-        header->deleteLater();
+        retire(root, header);
         header = nullptr;
     }
     const ui_text::Texts t(lang);
@@ -148,10 +155,7 @@ void TessaroApp::_build_header()
 void TessaroApp::_build_tabs()
 {
     if (tabs) {
-        root->removeWidget(tabs);
-        OneShotWorker::mark_replaced(tabs);
-        tabs->hide();
-        tabs->deleteLater();
+        retire(root, tabs);
         tabs = nullptr;
         calculator_tab = nullptr;
         settings_tab = nullptr;

@@ -151,26 +151,24 @@ if [ "$mode" = run ]; then
         set -u
         shoot() { [ -n "$SHOTS" ] && command -v import >/dev/null && { mkdir -p "$SHOTS"; import -window root "$SHOTS/$1.png"; }; return 0; }
         fail=0
+        # show <window> <settle seconds>: starts the program, waits for the window, takes its
+        # picture once it has settled and closes it; its status is that of the program.
+        show() {
+            "$WINE" "$TESSARO_EXE" & program=$!
+            if "$WINE" "$WATCH" 90 "$1"; then
+                sleep "$2"; shoot "$1"
+                "$WINE" "$WATCH" 5 "$1" close >/dev/null
+            else
+                fail=1
+            fi
+            wait $program
+        }
         # A new machine: the terms dialog comes first. Declining it ends the program.
         "$WINE" reg delete "HKCU\\Software\\Tessaro" /f >/dev/null 2>&1
-        "$WINE" "$TESSARO_EXE" & program=$!
-        if "$WINE" "$WATCH" 90 terms; then
-            sleep 2; shoot terms
-            "$WINE" "$WATCH" 5 terms close >/dev/null
-        else
-            fail=1
-        fi
-        wait $program; echo "program after declining the terms: status $?"
+        show terms 2; echo "program after declining the terms: status $?"
         # Terms accepted in the registry: the main window, filled from the WMI of Wine.
         "$WINE" reg add "HKCU\\Software\\Tessaro\\DesktopApp" /v eula_accepted_v2 /d true /f >/dev/null
-        "$WINE" "$TESSARO_EXE" & program=$!
-        if "$WINE" "$WATCH" 90 main; then
-            sleep 15; shoot main
-            "$WINE" "$WATCH" 5 main close >/dev/null
-        else
-            fail=1
-        fi
-        wait $program; status=$?
+        show main 15; status=$?
         echo "program after closing the main window: status $status"
         [ $status -eq 0 ] || fail=1
         "$WINESERVER" -w
