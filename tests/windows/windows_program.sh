@@ -7,9 +7,10 @@
 #   windows_program.sh run <native-build> [screenshot-dir] the program: terms dialog, main window
 #   windows_program.sh installer <native-build>            the installer: install, start, uninstall
 #
-# Nothing here builds Qt (scripts/build-qt-mingw does, in some 35 minutes): without the cached Qt
-# every step says that it was skipped. Wine runs in a network namespace of its own with loopback
-# only, so no run of the program can reach another address whatever it is built to call.
+# Nothing here builds Qt (scripts/build-qt-mingw does, in some 35 minutes); the build step only takes
+# the prebuilt one when it fits. Without the cached Qt every step says that it was skipped. Wine
+# runs in a network namespace of its own with loopback only, so no run of the program can reach
+# another address whatever it is built to call.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -21,6 +22,8 @@ stage=$cross/stage
 watch=$native/tests/windows/cross/window_watch.exe
 mingw=x86_64-w64-mingw32
 
+# The build step takes the prebuilt Qt of ../shared/windows-qt when the cache lacks it and it fits.
+[ "$mode" = build ] && { "$root/scripts/build-qt-mingw" --unpack || true; }
 if ! qt_prefix=$("$root/scripts/build-qt-mingw" --prefix); then
     echo "skipped: the Windows program needs Qt for mingw-w64, which is not built on this machine" \
         "(scripts/build-qt-mingw builds it into $qt_prefix)"
