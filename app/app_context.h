@@ -8,7 +8,7 @@
 
 #include "inventory_source.h"
 #include "telemetry_internal.h"
-#include "windows/installer_launch.h"
+#include "platform/installer_launch.h"
 
 #include <cstdint>
 #include <functional>

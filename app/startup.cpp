@@ -2,12 +2,12 @@
 
 #include "app_i18n.h"
 #include "calculator.h"
-#include "eula_dialog.h"
-#include "one_shot_worker.h"
+#include "pages/eula_dialog.h"
+#include "workers/one_shot_worker.h"
 #include "resources.h"
 #include "tessaro_app.h"
-#include "theme.h"
-#include "windows/startup_platform.h"
+#include "theme/theme.h"
+#include "platform/startup_platform.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,16 +1,16 @@
 #include "tessaro_app.h"
 
-#include "about_tab.h"
+#include "pages/about_tab.h"
 #include "app_i18n.h"
-#include "calculator_tab.h"
-#include "connectivity_check_thread.h"
-#include "contact_tab.h"
+#include "pages/calculator_tab.h"
+#include "workers/connectivity_check_worker.h"
+#include "pages/contact_tab.h"
 #include "install_id.h"
 #include "resources.h"
-#include "settings_tab.h"
+#include "pages/settings_tab.h"
 #include "telemetry.h"
-#include "ui_text.h"
-#include "updates_tab.h"
+#include "widgets/ui_text.h"
+#include "pages/updates_tab.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -229,8 +229,8 @@ void TessaroApp::_update_clock()
 
 void TessaroApp::_check_connectivity()
 {
-    auto *worker = new ConnectivityCheckThread(_context->service);
-    OneShotWorker::deliver(worker, &ConnectivityCheckThread::result_ready, this, &TessaroApp::_on_connectivity_result);
+    auto *worker = new ConnectivityCheckWorker(_context->service);
+    OneShotWorker::deliver(worker, &ConnectivityCheckWorker::result_ready, this, &TessaroApp::_on_connectivity_result);
     _conn_thread = worker;
     OneShotWorker::launch(worker);
 }

@@ -6,7 +6,7 @@
 // rebuilds the header and every page from scratch when the interface language changes.
 
 #include "app_context.h"
-#include "one_shot_worker.h"
+#include "workers/one_shot_worker.h"
 
 #include <QDateTime>
 #include <QPointer>

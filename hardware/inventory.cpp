@@ -8,9 +8,9 @@
 #include <limits>
 
 #ifdef _WIN32
-#include "windows/wmi_source.h"
+#include "wmi_source.h"
 #elif defined(__linux__)
-#include "linux/linux_source.h"
+#include "linux_source.h"
 #endif
 
 namespace hardware_detect {

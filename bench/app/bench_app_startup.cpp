@@ -5,10 +5,10 @@
 // language switch of the main window (header and every page rebuilt), in process.
 
 #include "calculator.h"
-#include "one_shot_worker.h"
+#include "workers/one_shot_worker.h"
 #include "resources.h"
 #include "tessaro_app.h"
-#include "theme.h"
+#include "theme/theme.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // The calculator page over the shipped databases, offscreen: one keystroke in the search box to
 // the table refilled, one option change (recalculation and refill), and building the page.
-#include "calculator_tab.h"
-#include "group_panel.h"
+#include "pages/calculator_tab.h"
+#include "widgets/group_panel.h"
 #include "machine_inventory.h"
-#include "one_shot_worker.h"
-#include "theme.h"
+#include "workers/one_shot_worker.h"
+#include "theme/theme.h"
 
 #include <benchmark/benchmark.h>
 

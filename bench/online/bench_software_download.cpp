@@ -2,7 +2,7 @@
 // generates the body as it is read: throughput, and how far the downloading process's peak
 // resident memory rises above where it stood before the download.
 
-#include "software_download_thread.h"
+#include "workers/software_download_worker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,7 +55,7 @@ void BM_SoftwareDownload(benchmark::State &state)
     const int port = server.readLine().trimmed().toInt();
     const QList<QSslCertificate> roots = QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem")));
     const QString url = QStringLiteral("https://127.0.0.1:%1/installer.exe").arg(port);
-    SoftwareDownloadThread::Options options;
+    SoftwareDownloadWorker::Options options;
     options.trusted_roots = roots;
     options.folder = dir.filePath(QStringLiteral("installers"));
 
@@ -65,16 +65,16 @@ void BM_SoftwareDownload(benchmark::State &state)
         bool done = false;
         QEventLoop loop;
         QObject receiver;
-        auto *worker = new SoftwareDownloadThread(address, QStringLiteral("installer.exe"), options);
+        auto *worker = new SoftwareDownloadWorker(address, QStringLiteral("installer.exe"), options);
         QObject::connect(
-            worker, &SoftwareDownloadThread::finished_ok, &receiver,
+            worker, &SoftwareDownloadWorker::finished_ok, &receiver,
             [&](const QString &) {
                 done = true;
                 loop.quit();
             },
             Qt::QueuedConnection);
         QObject::connect(
-            worker, &SoftwareDownloadThread::finished_error, &receiver,
+            worker, &SoftwareDownloadWorker::finished_error, &receiver,
             [&](const QString &text) {
                 error = text;
                 done = true;

@@ -1,6 +1,6 @@
 #include "fixture_page.h"
 
-#include "connectivity_check_thread.h"
+#include "workers/connectivity_check_worker.h"
 #include "tessaro_app.h"
 
 #include <QTabWidget>
@@ -19,8 +19,8 @@ FixturePage::FixturePage(const AppContextPtr &context, int slow_ms)
         OneShotWorker::deliver(worker, &SlowWorker::finished_ok, this, &FixturePage::_on_result);
         OneShotWorker::launch(worker);
     } else {
-        auto *worker = new ConnectivityCheckThread(context->service);
-        OneShotWorker::deliver(worker, &ConnectivityCheckThread::result_ready, this, &FixturePage::_on_result);
+        auto *worker = new ConnectivityCheckWorker(context->service);
+        OneShotWorker::deliver(worker, &ConnectivityCheckWorker::result_ready, this, &FixturePage::_on_result);
         OneShotWorker::launch(worker);
     }
 }

@@ -5,7 +5,7 @@
 // still a page of the window from those that reach it after it was replaced.
 
 #include "app_context.h"
-#include "one_shot_worker.h"
+#include "workers/one_shot_worker.h"
 
 #include <QAtomicInt>
 #include <QWidget>

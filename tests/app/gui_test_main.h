@@ -7,7 +7,7 @@
 
 #include "calculator.h"
 #include "resources.h"
-#include "theme.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -6,7 +6,7 @@
 #include "loopback_service.h"
 
 #include "app_i18n.h"
-#include "one_shot_worker.h"
+#include "workers/one_shot_worker.h"
 #include "startup.h"
 #include "tessaro_app.h"
 

@@ -4,9 +4,9 @@
 #include "loopback_service.h"
 
 #include "app_i18n.h"
-#include "one_shot_worker.h"
+#include "workers/one_shot_worker.h"
 #include "tessaro_app.h"
-#include "ui_text.h"
+#include "widgets/ui_text.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -4,10 +4,10 @@
 #include "loopback_service.h"
 
 #include "app_i18n.h"
-#include "eula_dialog.h"
+#include "pages/eula_dialog.h"
 #include "startup.h"
 #include "tessaro_app.h"
-#include "ui_text.h"
+#include "widgets/ui_text.h"
 
 #include <QCheckBox>
 #include <QDir>

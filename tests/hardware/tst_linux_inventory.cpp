@@ -2,7 +2,7 @@
 
 #include "fixture_databases.h"
 #include "hardware_detect.h"
-#include "linux/linux_source.h"
+#include "linux_source.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 // prints PASS or FAIL with the failed checks, and the last line is "N passed, N failed".
 // The signed payloads (payload_<signer>.exe) and payload.exe lie beside this program.
 
-#include "app/windows/installer_folder.h"
-#include "app/windows/installer_launch.h"
-#include "hardware/windows/wmi_rows.h"
-#include "hardware/windows/wmi_source.h"
+#include "app/platform/installer_folder.h"
+#include "app/platform/installer_launch.h"
+#include "hardware/wmi_rows.h"
+#include "hardware/wmi_source.h"
 #include "online/os_info.h"
 
 #include <windows.h>

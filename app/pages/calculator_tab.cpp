@@ -1,0 +1,452 @@
+#include "pages/calculator_tab.h"
+
+#include "workers/detection_worker.h"
+#include "widgets/extra_software_panel.h"
+#include "widgets/group_panel.h"
+#include "widgets/hardware_card.h"
+#include "theme/theme.h"
+
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString FEEDBACK_FOUND_STYLE = QStringLiteral("color: #63d67a; font-size: 12px;");
+const QString FEEDBACK_NOT_FOUND_STYLE = QStringLiteral("color: #ffb84d; font-size: 12px;");
+const QString BADGE_SEPARATOR = QStringLiteral("  |  ");
+const QString EM_DASH_SEPARATOR = QStringLiteral(" \u2014 ");
+// Fusion still paints a dot for an indicator shrunk to nothing; a drawable (transparent) indicator
+// is painted by the style sheet instead, so the chips show no mark at all and centre their text.
+const QString CHIP_STYLE =
+    QStringLiteral("QRadioButton { spacing: 0px; } QRadioButton::indicator { background: transparent; border: none; }");
+
+bool has_right_to_left(const QString &text)
+{
+    for (const QChar c : text) {
+        const QChar::Direction d = c.direction();
+        if (d == QChar::DirR || d == QChar::DirAL)
+            return true;
+    }
+    return false;
+}
+
+// A Latin part (a reported name, a size) inside a right-to-left sentence: kept left to right as
+// one piece, so its figures, brackets and dashes stay where they are written.
+QString ltr_part(const QString &lang, const QString &text)
+{
+    static const QChar LRE{0x202A};
+    if (text.isEmpty() || !app_i18n::is_rtl(lang))
+        return text;
+    return LRE + text + ui_text::PDF;
+}
+
+} // namespace
+
+const QStringList CalculatorTab::RESOLUTIONS{QStringLiteral("720p"), QStringLiteral("1080p"), QStringLiteral("1440p"),
+                                             QStringLiteral("4k")};
+const QStringList CalculatorTab::SETTINGS_KEYS{QStringLiteral("low"), QStringLiteral("medium"), QStringLiteral("high"),
+                                               QStringLiteral("ultra")};
+const QStringList CalculatorTab::UPSCALING_KEYS{QStringLiteral("off"), QStringLiteral("quality"),
+                                                QStringLiteral("balanced"), QStringLiteral("performance")};
+
+QString CalculatorTab::resolution_label(const QString &key)
+{
+    if (key == QLatin1String("1440p"))
+        return QStringLiteral("1440p (2K)");
+    if (key == QLatin1String("4k"))
+        return QStringLiteral("4K");
+    return key;
+}
+
+CalculatorTab::CalculatorTab(const QString &lang_, const AppContextPtr &context, QWidget *parent)
+    : QWidget(parent), lang(lang_), t(lang_), _context(context)
+{
+    _build_ui();
+    _start_detection();
+}
+
+// Data (names, the board, a genre) as shown on this page: only a text that itself reads right to
+// left is embedded as such; a Latin name stays as it is, so its closing bracket stays at its end.
+static QString show_data(const ui_text::Texts &t, const QString &text)
+{
+    return has_right_to_left(text) ? t.show(text) : text;
+}
+
+void CalculatorTab::_build_ui()
+{
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(20, 18, 20, 18);
+    page->setSpacing(16);
+
+    // Cards row.
+    auto *cards = new QGridLayout;
+    cards->setSpacing(12);
+    std::vector<HardwareCard::Choice> gpu_choices;
+    gpu_choices.reserve(calculator::GPUS().size());
+    for (const calculator::GpuRecord &gpu : calculator::GPUS())
+        gpu_choices.push_back({gpu.id, gpu.name});
+    std::vector<HardwareCard::Choice> cpu_choices;
+    cpu_choices.reserve(calculator::CPUS().size());
+    for (const calculator::CpuRecord &cpu : calculator::CPUS())
+        cpu_choices.push_back({cpu.id, cpu.name});
+    gpu_card = new HardwareCard(t(QStringLiteral("card_gpu")), t, gpu_choices,
+                                [this](const QString &id) { _on_gpu_changed(id); });
+    cpu_card = new HardwareCard(t(QStringLiteral("card_cpu")), t, cpu_choices,
+                                [this](const QString &id) { _on_cpu_changed(id); });
+    ram_card = new HardwareCard(t(QStringLiteral("card_ram")), t);
+    mb_card = new HardwareCard(t(QStringLiteral("card_motherboard")), t);
+    cards->addWidget(gpu_card, 0, 0);
+    cards->addWidget(cpu_card, 0, 1);
+    cards->addWidget(ram_card, 0, 2);
+    cards->addWidget(mb_card, 0, 3);
+    for (int column = 0; column < 4; ++column)
+        cards->setColumnStretch(column, 1);
+    page->addLayout(cards);
+
+    // Controls row.
+    auto *controls = new QHBoxLayout;
+    controls->setSpacing(14);
+    resolution_panel = new GroupPanel(t(QStringLiteral("panel_resolution")));
+    settings_panel = new GroupPanel(t(QStringLiteral("panel_settings")));
+    upscaling_panel = new GroupPanel(t(QStringLiteral("panel_upscaling")));
+    std::vector<std::pair<QString, QString>> options;
+    for (const QString &key : RESOLUTIONS)
+        options.emplace_back(key, resolution_label(key));
+    _fill_radio_group(resolution_panel, options, QStringLiteral("1080p"), &CalculatorTab::_on_resolution_changed);
+    options.clear();
+    for (const QString &key : SETTINGS_KEYS)
+        options.emplace_back(key, t(QStringLiteral("set_") + key));
+    _fill_radio_group(settings_panel, options, QStringLiteral("high"), &CalculatorTab::_on_settings_changed);
+    options.clear();
+    for (const QString &key : UPSCALING_KEYS)
+        options.emplace_back(key, t(QStringLiteral("up_") + key));
+    _fill_radio_group(upscaling_panel, options, QStringLiteral("off"), &CalculatorTab::_on_upscaling_changed);
+    controls->addWidget(resolution_panel);
+    controls->addWidget(settings_panel);
+    controls->addWidget(upscaling_panel);
+    page->addLayout(controls);
+
+    // Results row: the picker and the table on the left, the software panel on the right.
+    auto *results = new QHBoxLayout;
+    results->setSpacing(14);
+
+    auto *left = new QWidget;
+    auto *left_layout = new QVBoxLayout(left);
+    left_layout->setContentsMargins(0, 0, 0, 0);
+
+    auto *picker = new QHBoxLayout;
+    search_box = new QLineEdit;
+    search_box->setPlaceholderText(t(QStringLiteral("search_placeholder")));
+    connect(search_box, &QLineEdit::textChanged, this, [this] { _refresh_table_filter(); });
+    picker->addWidget(search_box, 1);
+    browse_btn = new QPushButton(t(QStringLiteral("browse_btn")));
+    theme::set_class(browse_btn, "BrowseBtn");
+    connect(browse_btn, &QPushButton::clicked, this, &CalculatorTab::_browse_for_game);
+    picker->addWidget(browse_btn);
+    left_layout->addLayout(picker);
+
+    picker_feedback = new QLabel;
+    picker_feedback->setStyleSheet(FEEDBACK_FOUND_STYLE);
+    picker_feedback->hide();
+    left_layout->addWidget(picker_feedback);
+
+    table = new QTableWidget(0, 4);
+    table->setHorizontalHeaderLabels({t(QStringLiteral("table_game")), t(QStringLiteral("table_genre")),
+                                      t(QStringLiteral("table_fps")), t(QStringLiteral("table_tier"))});
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < 4; ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    header->setSectionsClickable(false);
+    table->setSortingEnabled(false);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->verticalHeader()->setVisible(false);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideRight);
+    left_layout->addWidget(table, 1);
+    results->addWidget(left, 3);
+
+    auto *right = new QWidget;
+    software_column = new QVBoxLayout(right);
+    software_column->setContentsMargins(0, 0, 0, 0);
+    extra_software_panel = new ExtraSoftwarePanel(lang, _context, right);
+    software_column->addWidget(extra_software_panel);
+    results->addWidget(right, 2);
+
+    page->addLayout(results, 1);
+}
+
+void CalculatorTab::_fill_radio_group(GroupPanel *panel, const std::vector<std::pair<QString, QString>> &options,
+                                      const QString &default_value, void (CalculatorTab::*callback)(const QString &))
+{
+    auto *group = new QButtonGroup(panel);
+    group->setExclusive(true);
+    for (const auto &[value, label] : options) {
+        auto *button = new QRadioButton(label);
+        button->setStyleSheet(CHIP_STYLE);
+        // Checked before the connection, so building calls nothing.
+        button->setChecked(value == default_value);
+        connect(button, &QRadioButton::toggled, this, [this, callback, value = value](bool checked) {
+            if (checked)
+                (this->*callback)(value);
+        });
+        group->addButton(button);
+        panel->add_widget(button);
+    }
+}
+
+void CalculatorTab::_start_detection()
+{
+    auto *worker = new DetectionWorker(_context->make_inventory_source, calculator::installed());
+    detection_thread = worker;
+    // Queued, with the page as context: a result for a page that is gone is dropped.
+    OneShotWorker::deliver(worker, &DetectionWorker::finished_ok, this, &CalculatorTab::_on_detection_done);
+    OneShotWorker::deliver(worker, &DetectionWorker::finished_error, this, &CalculatorTab::_on_detection_error);
+    OneShotWorker::launch(worker);
+}
+
+void CalculatorTab::_on_detection_done(const hardware_detect::HardwareInventory &inventory)
+{
+    ram_gb = inventory.ram_gb;
+
+    if (inventory.gpu_match) {
+        detected_gpu_id = inventory.gpu_match->id;
+        const hardware_detect::UpscalerSupport support = hardware_detect::get_supported_upscalers(inventory.gpu_match);
+        gpu_card->set_value(show_data(t, inventory.gpu_match->name),
+                            t.show(_tr(QStringLiteral("detected_prefix")) + ltr_part(lang, inventory.gpu_raw)),
+                            _format_upscaler_badges(support));
+    } else {
+        gpu_card->set_value(t(QStringLiteral("no_match")), show_data(t, inventory.gpu_raw));
+        gpu_card->_open_selector();
+    }
+
+    if (inventory.cpu_match) {
+        detected_cpu_id = inventory.cpu_match->id;
+        cpu_card->set_value(show_data(t, inventory.cpu_match->name),
+                            t.show(_tr(QStringLiteral("detected_prefix")) + ltr_part(lang, inventory.cpu_raw)));
+    } else {
+        cpu_card->set_value(t(QStringLiteral("no_match")), show_data(t, inventory.cpu_raw));
+        cpu_card->_open_selector();
+    }
+
+    ram_card->set_value(show_data(t, _build_ram_summary(inventory)));
+
+    const QString &bios = inventory.bios_version;
+    QString bios_line;
+    if (!bios.isEmpty() && bios != hardware_detect::UNKNOWN_TEXT)
+        bios_line = t.show(_tr(QStringLiteral("bios_prefix")) + ltr_part(lang, bios));
+    mb_card->set_value(show_data(t, inventory.motherboard), bios_line);
+
+    _recalculate();
+}
+
+void CalculatorTab::_on_detection_error(const QString &message)
+{
+    // Modal, but not a nested event loop: the page goes on receiving events meanwhile.
+    auto *box = new QMessageBox(QMessageBox::Warning, t(QStringLiteral("no_match")), show_data(t, message),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+}
+
+QString CalculatorTab::_format_upscaler_badges(const hardware_detect::UpscalerSupport &support) const
+{
+    // Each badge is a piece of its own, so that a right-to-left line keeps the three in order.
+    QStringList parts{
+        t(support.dlss ? QStringLiteral("up_dlss_yes") : QStringLiteral("up_dlss_no")),
+        t(QStringLiteral("up_fsr_yes")),
+        t(support.xess == QLatin1String("dp4a") ? QStringLiteral("up_xess_dp4a") : QStringLiteral("up_xess_native")),
+    };
+    // A right-to-left line breaks only between badges: Qt mis-places a broken right-to-left
+    // badge and cuts its first letters.
+    if (app_i18n::is_rtl(lang))
+        for (QString &part : parts)
+            part.replace(QLatin1Char(' '), QChar(QChar::Nbsp));
+    return t.show(parts.join(BADGE_SEPARATOR));
+}
+
+QString CalculatorTab::_build_ram_summary(const hardware_detect::HardwareInventory &inventory) const
+{
+    const std::vector<hardware_detect::RamModule> &modules = inventory.ram_modules;
+    if (modules.empty())
+        return QStringLiteral("%1 GB").arg(ram_gb);
+
+    qint64 total = 0;
+    bool same_size = true;
+    QStringList sizes;
+    QStringList vendors; // distinct, in order of appearance
+    for (const hardware_detect::RamModule &module : modules) {
+        total += module.size_gb;
+        same_size = same_size && module.size_gb == modules.front().size_gb;
+        sizes << QStringLiteral("%1 GB").arg(module.size_gb);
+        if (module.vendor && !module.vendor->isEmpty() && !vendors.contains(*module.vendor))
+            vendors << *module.vendor;
+    }
+    const QString size_part = same_size ? QStringLiteral("%1 x %2 GB").arg(modules.size()).arg(modules.front().size_gb)
+                                        : sizes.join(QStringLiteral(" + "));
+    QString vendor_part;
+    if (vendors.size() == 1)
+        vendor_part = EM_DASH_SEPARATOR + vendors.front();
+    else if (vendors.size() > 1)
+        vendor_part = EM_DASH_SEPARATOR + _tr(QStringLiteral("ram_mixed_vendor"));
+    const QString total_label = _tr(QStringLiteral("ram_total_label"));
+    if (app_i18n::is_rtl(lang)) {
+        // The same parts for a right-to-left sentence: the sizes and a maker's name as one Latin
+        // piece at its start, the total kept in one piece, marks so that the brackets stay with
+        // the total.
+        static const QChar RLM{0x200F};
+        const bool one_vendor = vendors.size() == 1;
+        QString text = RLM + ltr_part(lang, size_part + (one_vendor ? EM_DASH_SEPARATOR + vendors.front() : QString()));
+        if (vendors.size() > 1)
+            text += RLM + EM_DASH_SEPARATOR + _tr(QStringLiteral("ram_mixed_vendor"));
+        return text + RLM + QStringLiteral(" (") + ltr_part(lang, QStringLiteral("%1\u00a0GB").arg(total)) +
+               QLatin1Char(' ') + total_label + QLatin1Char(')');
+    }
+    return QStringLiteral("%1%2 (%3 GB %4)").arg(size_part, vendor_part, QString::number(total), total_label);
+}
+
+void CalculatorTab::_on_gpu_changed(const QString &gpu_id)
+{
+    detected_gpu_id = gpu_id;
+    const calculator::GpuRecord *gpu = calculator::GPU_BY_ID().value(gpu_id);
+    if (gpu)
+        gpu_card->set_value(show_data(t, gpu->name), t(QStringLiteral("manual_selected")),
+                            _format_upscaler_badges(hardware_detect::get_supported_upscalers(gpu)));
+    _recalculate();
+}
+
+void CalculatorTab::_on_cpu_changed(const QString &cpu_id)
+{
+    detected_cpu_id = cpu_id;
+    const calculator::CpuRecord *cpu = calculator::CPU_BY_ID().value(cpu_id);
+    if (cpu)
+        cpu_card->set_value(show_data(t, cpu->name), t(QStringLiteral("manual_selected")));
+    _recalculate();
+}
+
+void CalculatorTab::_on_resolution_changed(const QString &key)
+{
+    resolution = key;
+    _recalculate();
+}
+
+void CalculatorTab::_on_settings_changed(const QString &key)
+{
+    settings_level = key;
+    _recalculate();
+}
+
+void CalculatorTab::_on_upscaling_changed(const QString &key)
+{
+    upscaling = key;
+    _recalculate();
+}
+
+void CalculatorTab::_recalculate()
+{
+    if (!detected_gpu_id || !detected_cpu_id)
+        return;
+    const calculator::GpuRecord *gpu = calculator::GPU_BY_ID().value(*detected_gpu_id);
+    const calculator::CpuRecord *cpu = calculator::CPU_BY_ID().value(*detected_cpu_id);
+    if (!gpu || !cpu)
+        return;
+    std::optional<std::vector<calculator::EstimateRow>> rows =
+        calculator::calculate_all_games(gpu->score, cpu->score, resolution, settings_level, ram_gb, upscaling);
+    _all_results = rows ? std::move(*rows) : std::vector<calculator::EstimateRow>();
+    emit recalculated();
+    _refresh_table_filter();
+}
+
+void CalculatorTab::_refresh_table_filter()
+{
+    const QString query = search_box->text().trimmed().toLower();
+    std::vector<const calculator::EstimateRow *> kept;
+    kept.reserve(_all_results.size());
+    for (const calculator::EstimateRow &row : _all_results) {
+        if (query.isEmpty() || row.name.toLower().contains(query) || row.genre.toLower().contains(query))
+            kept.push_back(&row);
+    }
+    if (_highlighted_game_id) {
+        const QString &remembered = *_highlighted_game_id;
+        std::stable_partition(kept.begin(), kept.end(),
+                              [&remembered](const calculator::EstimateRow *row) { return row->id == remembered; });
+    }
+    _populate_table(kept);
+}
+
+void CalculatorTab::_populate_table(const std::vector<const calculator::EstimateRow *> &rows)
+{
+    static const QBrush white(Qt::white);
+    // Fitting the columns to their contents at every cell would measure the whole column again
+    // for each of the 460 cells: they are fitted once, after the fill.
+    QHeaderView *header = table->horizontalHeader();
+    for (int column = 1; column < 4; ++column)
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+    table->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const calculator::EstimateRow &row = *rows[size_t(r)];
+        const bool remembered = _highlighted_game_id && row.id == *_highlighted_game_id;
+
+        auto *name = new QTableWidgetItem(show_data(t, remembered ? QStringLiteral("* ") + row.name : row.name));
+        name->setToolTip(row.name);
+        table->setItem(r, 0, name);
+
+        table->setItem(r, 1, new QTableWidgetItem(show_data(t, app_i18n::translate_genre(row.genre, lang))));
+
+        auto *fps = new QTableWidgetItem(QString::number(row.fps));
+        fps->setTextAlignment(Qt::AlignCenter);
+        table->setItem(r, 2, fps);
+
+        auto *tier = new QTableWidgetItem(t(QStringLiteral("tier_") + QLatin1String(row.tier->key)));
+        tier->setTextAlignment(Qt::AlignCenter);
+        tier->setForeground(white);
+        tier->setBackground(QColor(QLatin1String(row.tier->color)));
+        table->setItem(r, 3, tier);
+    }
+    for (int column = 1; column < 4; ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
+void CalculatorTab::_browse_for_game()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(this, t(QStringLiteral("browse_btn")), QString(), QStringLiteral("*.exe"));
+    if (path.isEmpty())
+        return;
+    const calculator::GameRecord *game = hardware_detect::match_game_from_path(path);
+    if (game) {
+        _highlighted_game_id = game->id;
+        picker_feedback->setText(t.show(_tr(QStringLiteral("picker_found_prefix")) + ltr_part(lang, game->name)));
+        picker_feedback->setStyleSheet(FEEDBACK_FOUND_STYLE);
+        // A changed text refreshes the table through the search box; an unchanged one would not,
+        // and the newly remembered game would go unmarked.
+        if (search_box->text() == game->name)
+            _refresh_table_filter();
+        else
+            search_box->setText(game->name);
+    } else {
+        const bool had_remembered = _highlighted_game_id.has_value();
+        _highlighted_game_id.reset();
+        picker_feedback->setText(t(QStringLiteral("picker_not_found")));
+        picker_feedback->setStyleSheet(FEEDBACK_NOT_FOUND_STYLE);
+        // Refreshed at once, so the mark of the game no longer remembered does not linger.
+        if (had_remembered)
+            _refresh_table_filter();
+    }
+    picker_feedback->show();
+}

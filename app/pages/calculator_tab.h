@@ -1,0 +1,107 @@
+#pragma once
+
+// The calculator page: four hardware cards, three groups of option chips, and the table of every
+// game with its estimated frame rate and tier for the current hardware and options. Detection
+// runs once, on a worker, as soon as the page is built; the GPU and CPU can be chosen by hand at
+// any time. The right-hand column is the additional-software panel's.
+
+#include "app_context.h"
+#include "calculator.h"
+#include "hardware_detect.h"
+#include "widgets/ui_text.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class DetectionWorker;
+class GroupPanel;
+class HardwareCard;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QVBoxLayout;
+
+class CalculatorTab : public QWidget {
+    Q_OBJECT
+
+public:
+    // The option keys, exactly those the engine accepts, in the order the chips show them.
+    static const QStringList RESOLUTIONS;
+    static const QStringList SETTINGS_KEYS;
+    static const QStringList UPSCALING_KEYS;
+    // The chip text of a resolution key; the same in every language.
+    static QString resolution_label(const QString &key);
+
+    CalculatorTab(const QString &lang, const AppContextPtr &context, QWidget *parent = nullptr);
+
+    // Everything of a detection result, in order, then one recalculation.
+    void _on_detection_done(const hardware_detect::HardwareInventory &inventory);
+    void _on_detection_error(const QString &message);
+
+    void _on_gpu_changed(const QString &gpu_id);
+    void _on_cpu_changed(const QString &cpu_id);
+    void _on_resolution_changed(const QString &key);
+    void _on_settings_changed(const QString &key);
+    void _on_upscaling_changed(const QString &key);
+
+    void _recalculate();
+    void _refresh_table_filter();
+    void _populate_table(const std::vector<const calculator::EstimateRow *> &rows);
+    void _browse_for_game();
+
+    // The badge line of a GPU's upscaler support.
+    QString _format_upscaler_badges(const hardware_detect::UpscalerSupport &support) const;
+    // The memory card's text: module sizes, maker and total.
+    QString _build_ram_summary(const hardware_detect::HardwareInventory &inventory) const;
+
+    // State.
+    QString lang;
+    ui_text::Texts t;
+    std::optional<QString> detected_gpu_id;
+    std::optional<QString> detected_cpu_id;
+    int ram_gb = 16;
+    QString resolution = QStringLiteral("1080p");
+    QString settings_level = QStringLiteral("high");
+    QString upscaling = QStringLiteral("off");
+    std::vector<calculator::EstimateRow> _all_results;
+    std::optional<QString> _highlighted_game_id;
+
+    // Widgets.
+    HardwareCard *gpu_card = nullptr;
+    HardwareCard *cpu_card = nullptr;
+    HardwareCard *ram_card = nullptr;
+    HardwareCard *mb_card = nullptr;
+    GroupPanel *resolution_panel = nullptr;
+    GroupPanel *settings_panel = nullptr;
+    GroupPanel *upscaling_panel = nullptr;
+    QLineEdit *search_box = nullptr;
+    QPushButton *browse_btn = nullptr;
+    QLabel *picker_feedback = nullptr;
+    QTableWidget *table = nullptr;
+    // The right-hand column: the additional-software panel goes here, alone.
+    QVBoxLayout *software_column = nullptr;
+    QWidget *extra_software_panel = nullptr;
+    // The page's detection worker; null once it has released itself.
+    QPointer<DetectionWorker> detection_thread;
+
+signals:
+    // After every calculation by the engine (tests and benchmarks watch it).
+    void recalculated();
+
+private:
+    void _build_ui();
+    void _fill_radio_group(GroupPanel *panel, const std::vector<std::pair<QString, QString>> &options,
+                           const QString &default_value, void (CalculatorTab::*callback)(const QString &));
+    void _start_detection();
+    // The plain (unmarked) catalogue text of `key`.
+    QString _tr(const QString &key) const { return t.translator()(key); }
+
+    AppContextPtr _context;
+};

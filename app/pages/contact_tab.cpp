@@ -1,0 +1,102 @@
+#include "pages/contact_tab.h"
+
+#include "theme/theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ContactTab::ContactTab(const QString &lang, const AppContextPtr &context, QWidget *parent)
+    : QWidget(parent), t(lang), _context(context)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(30, 30, 30, 30);
+    layout->setSpacing(12);
+
+    auto *title = new QLabel(t(QStringLiteral("contact_title")));
+    title->setStyleSheet(QStringLiteral("color: #ffc94a; font-family: Consolas; font-size: 16px; font-weight: bold;"));
+    layout->addWidget(title);
+
+    auto *description = new QLabel(t(QStringLiteral("contact_desc")));
+    description->setWordWrap(true);
+    description->setStyleSheet(QStringLiteral("color: #8a919c; font-size: 12.5px;"));
+    layout->addWidget(description);
+
+    name_input = new QLineEdit;
+    name_input->setPlaceholderText(t(QStringLiteral("contact_name_ph")));
+    layout->addWidget(name_input);
+
+    email_input = new QLineEdit;
+    email_input->setPlaceholderText(t(QStringLiteral("contact_email_ph")));
+    layout->addWidget(email_input);
+
+    message_input = new QPlainTextEdit;
+    ui_text::set_document_direction(message_input, lang);
+    message_input->setPlaceholderText(t(QStringLiteral("contact_message_ph")));
+    message_input->setFixedHeight(140);
+    message_input->setStyleSheet(QStringLiteral("background-color: #1c2027; border: 1px solid #262b33; "
+                                                "border-radius: 6px; padding: 8px 10px; color: #e7e9ec;"));
+    layout->addWidget(message_input);
+
+    send_btn = new QPushButton(t(QStringLiteral("contact_send_btn")));
+    theme::set_class(send_btn, "BrowseBtn");
+    send_btn->setFixedWidth(140);
+    connect(send_btn, &QPushButton::clicked, this, &ContactTab::_send);
+    layout->addWidget(send_btn);
+
+    feedback_label = new QLabel;
+    feedback_label->setWordWrap(true);
+    feedback_label->setTextFormat(Qt::PlainText);
+    feedback_label->hide();
+    layout->addWidget(feedback_label);
+
+    layout->addStretch();
+}
+
+void ContactTab::_send()
+{
+    const QString name = name_input->text().trimmed();
+    const QString email = email_input->text().trimmed();
+    const QString message = message_input->toPlainText().trimmed();
+    if (name.isEmpty() || email.isEmpty() || message.isEmpty()) {
+        _show_feedback(t(QStringLiteral("contact_error_fields")), false);
+        return;
+    }
+    send_btn->setEnabled(false);
+    send_btn->setText(t(QStringLiteral("contact_sending")));
+
+    auto *worker = new ContactSendWorker(_context->service, name, email, message);
+    OneShotWorker::deliver(worker, &ContactSendWorker::finished_result, this, &ContactTab::_on_sent);
+    _worker = worker;
+    OneShotWorker::launch(worker);
+}
+
+void ContactTab::_on_sent(bool ok, const std::optional<QString> &error)
+{
+    _worker = nullptr;
+    send_btn->setEnabled(true);
+    send_btn->setText(t(QStringLiteral("contact_send_btn")));
+    if (ok) {
+        _show_feedback(t(QStringLiteral("contact_success")), true);
+        name_input->clear();
+        email_input->clear();
+        message_input->clear();
+        return;
+    }
+    // The service's verdicts are fixed Turkish texts, shown as they are in every language: left
+    // to right, as Turkish reads, also beside Arabic texts.
+    if (error && !error->isEmpty())
+        _show_feedback(*error, false);
+    else
+        _show_feedback(t(QStringLiteral("contact_error_generic")), false);
+}
+
+void ContactTab::_show_feedback(const QString &text, bool ok)
+{
+    const QString colour = ok ? QStringLiteral("#63d67a") : QStringLiteral("#ffb84d");
+    feedback_label->setStyleSheet(QStringLiteral("color: %1; font-size: 12.5px;").arg(colour));
+    feedback_label->setText(text);
+    feedback_label->show();
+}

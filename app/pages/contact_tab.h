@@ -1,0 +1,39 @@
+#pragma once
+
+// The Contact page: a short form (name, e-mail, message) sent to the web service's contact
+// endpoint on a worker, with one line of feedback.
+
+#include "app_context.h"
+#include "workers/contact_send_worker.h"
+#include "widgets/ui_text.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class ContactTab : public QWidget {
+    Q_OBJECT
+
+public:
+    ContactTab(const QString &lang, const AppContextPtr &context, QWidget *parent = nullptr);
+
+    QLineEdit *name_input = nullptr;
+    QLineEdit *email_input = nullptr;
+    QPlainTextEdit *message_input = nullptr;
+    QPushButton *send_btn = nullptr;
+    QLabel *feedback_label = nullptr;
+
+    void _send();
+    void _on_sent(bool ok, const std::optional<QString> &error);
+    void _show_feedback(const QString &text, bool ok);
+
+private:
+    const ui_text::Texts t;
+    const AppContextPtr _context;
+    // The send in progress; null when idle or once it has been released.
+    QPointer<ContactSendWorker> _worker;
+};

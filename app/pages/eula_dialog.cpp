@@ -1,0 +1,69 @@
+#include "pages/eula_dialog.h"
+
+#include "app_i18n.h"
+#include "theme/theme.h"
+#include "widgets/ui_text.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+EulaDialog::EulaDialog(const QString &lang, QWidget *parent) : QDialog(parent)
+{
+    const ui_text::Texts t(lang);
+    setWindowTitle(t(QStringLiteral("eula_window_title")));
+    setModal(true);
+    setFixedSize(560, 520);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(14);
+
+    auto *heading = new QLabel(t(QStringLiteral("eula_heading")));
+    heading->setStyleSheet(
+        QStringLiteral("color: #ffc94a; font-family: Consolas; font-size: 15px; font-weight: bold;"));
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+
+    auto *text = new QPlainTextEdit;
+    text->setReadOnly(true);
+    ui_text::set_document_direction(text, lang);
+    text->setPlainText(app_i18n::get_eula_text(lang));
+    text->setStyleSheet(QStringLiteral("background-color: #14171c; border: 1px solid #262b33; border-radius: 8px; "
+                                       "padding: 12px; color: #e7e9ec; font-size: 12.5px;"));
+    layout->addWidget(text, 1);
+
+    _checkbox = new QCheckBox(t(QStringLiteral("eula_checkbox")));
+    theme::style_check_box(_checkbox);
+    layout->addWidget(_checkbox);
+
+    auto *buttons = new QHBoxLayout;
+    _reject_btn = new QPushButton(t(QStringLiteral("eula_reject_btn")));
+    theme::set_class(_reject_btn, "ChangeBtn");
+    _accept_btn = new QPushButton(t(QStringLiteral("eula_accept_btn")));
+    theme::set_class(_accept_btn, "BrowseBtn");
+    theme::style_primary_button_disabled(_accept_btn);
+    _accept_btn->setEnabled(false);
+    buttons->addWidget(_reject_btn);
+    buttons->addStretch();
+    buttons->addWidget(_accept_btn);
+    layout->addLayout(buttons);
+
+    connect(_checkbox, &QCheckBox::toggled, this, &EulaDialog::_on_checkbox_toggled);
+    connect(_reject_btn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_accept_btn, &QPushButton::clicked, this, &EulaDialog::_on_accept);
+}
+
+void EulaDialog::_on_checkbox_toggled(bool checked)
+{
+    _accept_btn->setEnabled(checked);
+}
+
+void EulaDialog::_on_accept()
+{
+    accepted_by_user = true;
+    accept();
+}

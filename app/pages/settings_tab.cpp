@@ -1,0 +1,74 @@
+#include "pages/settings_tab.h"
+
+#include "app_i18n.h"
+#include "widgets/ui_text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+const QString USAGE_KEY = QStringLiteral("send_usage_ping");
+} // namespace
+
+SettingsTab::SettingsTab(const QString &lang, const AppContextPtr &context, LanguageChange on_language_changed,
+                         QWidget *parent)
+    : QWidget(parent), on_language_changed(std::move(on_language_changed))
+{
+    Q_UNUSED(context);
+    const ui_text::Texts t(lang);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(30, 30, 30, 30);
+    layout->setSpacing(16);
+
+    auto *title = new QLabel(t(QStringLiteral("settings_title")));
+    title->setStyleSheet(QStringLiteral("color: #ffc94a; font-family: Consolas; font-size: 16px; font-weight: bold;"));
+    layout->addWidget(title);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(t(QStringLiteral("settings_language_label"))));
+    lang_combo = new QComboBox;
+    for (const QString &code : app_i18n::SUPPORTED_LANGUAGES)
+        lang_combo->addItem(app_i18n::LANGUAGE_NAMES.value(code), code);
+    // Selected before the handler is connected: building the page changes nothing.
+    lang_combo->setCurrentIndex(lang_combo->findData(lang));
+    connect(lang_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SettingsTab::_on_lang_changed);
+    row->addWidget(lang_combo);
+    row->addStretch();
+    layout->addLayout(row);
+
+    usage_checkbox = new QCheckBox(t(QStringLiteral("settings_usage_checkbox")));
+    // Set before the handler is connected: building the page stores nothing.
+    usage_checkbox->setChecked(
+        QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp")).value(USAGE_KEY, true).toBool());
+    connect(usage_checkbox, &QCheckBox::toggled, this, &SettingsTab::_on_usage_toggled);
+    layout->addWidget(usage_checkbox);
+
+    auto *note = new QLabel(t(QStringLiteral("settings_note")));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: #8a919c; font-size: 11.5px;"));
+    layout->addWidget(note);
+
+    layout->addStretch();
+}
+
+void SettingsTab::_on_lang_changed(int index)
+{
+    if (index < 0)
+        return;
+    const QString code = lang_combo->itemData(index).toString();
+    if (!code.isEmpty() && on_language_changed)
+        on_language_changed(code);
+}
+
+void SettingsTab::_on_usage_toggled(bool checked)
+{
+    // Takes effect at the next start: the ping is only sent while the window is built.
+    QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp")).setValue(USAGE_KEY, checked);
+}

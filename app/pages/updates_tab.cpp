@@ -1,0 +1,106 @@
+#include "pages/updates_tab.h"
+
+#include "theme/theme.h"
+#include "version.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+UpdatesTab::UpdatesTab(const QString &lang, const AppContextPtr &context, QWidget *parent)
+    : QWidget(parent), t(lang), _context(context)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(30, 30, 30, 30);
+    layout->setSpacing(14);
+
+    auto *title = new QLabel(t(QStringLiteral("updates_title")));
+    title->setStyleSheet(QStringLiteral("color: #ffc94a; font-family: Consolas; font-size: 16px; font-weight: bold;"));
+    layout->addWidget(title);
+
+    current_version_label = new QLabel(
+        t.show(t.translator()(QStringLiteral("updates_current_prefix")) + QLatin1String(version::APP_VERSION)));
+    layout->addWidget(current_version_label);
+
+    status_label = new QLabel(t(QStringLiteral("updates_checking")));
+    status_label->setWordWrap(true);
+    status_label->setTextFormat(Qt::PlainText);
+    status_label->setStyleSheet(QStringLiteral("color: #8a919c;"));
+    layout->addWidget(status_label);
+
+    check_btn = new QPushButton(t(QStringLiteral("updates_check_btn")));
+    theme::set_class(check_btn, "BrowseBtn");
+    check_btn->setFixedWidth(200);
+    connect(check_btn, &QPushButton::clicked, this, &UpdatesTab::check_now);
+    layout->addWidget(check_btn);
+
+    download_link = new QLabel;
+    download_link->setTextFormat(Qt::RichText);
+    download_link->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    download_link->setOpenExternalLinks(true);
+    layout->addWidget(download_link);
+
+    layout->addStretch();
+
+    check_now();
+}
+
+void UpdatesTab::check_now()
+{
+    // The colour stays: a checking text after a result keeps that result's colour.
+    status_label->setText(t(QStringLiteral("updates_checking")));
+    check_btn->setEnabled(false);
+
+    auto *worker = new UpdateCheckWorker(_context->service);
+    OneShotWorker::deliver(worker, &UpdateCheckWorker::result_ready, this, &UpdatesTab::_on_result);
+    _worker = worker;
+    OneShotWorker::launch(worker);
+}
+
+void UpdatesTab::_on_result(bool has_update, const std::optional<QString> &latest, const std::optional<QString> &url)
+{
+    _worker = nullptr;
+    check_btn->setEnabled(true);
+    if (!latest) {
+        status_label->setText(t(QStringLiteral("updates_no_internet")));
+        download_link->clear();
+        return;
+    }
+    if (has_update) {
+        status_label->setText(t.show(t.translator()(QStringLiteral("updates_available_prefix")) +
+                                     QLatin1String(version::APP_VERSION) + QStringLiteral(" -> ") +
+                                     shown_version(*latest)));
+        status_label->setStyleSheet(QStringLiteral("color: #ffc94a; font-weight: bold;"));
+        const QString target = link_target(url, _context->service.download_page_url());
+        download_link->setText(
+            QStringLiteral("<a href=\"%1\" style=\"color:#ffc94a;\">%2</a>")
+                .arg(target.toHtmlEscaped(), t(QStringLiteral("updates_download_link")).toHtmlEscaped()));
+        return;
+    }
+    status_label->setText(t(QStringLiteral("updates_uptodate")));
+    status_label->setStyleSheet(QStringLiteral("color: #63d67a;"));
+    download_link->clear();
+}
+
+QString UpdatesTab::link_target(const std::optional<QString> &url, const QString &download_page)
+{
+    if (!url)
+        return download_page;
+    const QUrl parsed(*url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.scheme() != QLatin1String("https") || parsed.host().isEmpty() ||
+        !parsed.userInfo().isEmpty())
+        return download_page;
+    // The address as parsed and checked, so the link opens exactly what was judged.
+    return parsed.toString(QUrl::FullyEncoded);
+}
+
+QString UpdatesTab::shown_version(const QString &latest)
+{
+    if (latest.size() <= MAX_SHOWN_VERSION)
+        return latest;
+    int keep = MAX_SHOWN_VERSION - 1;
+    if (latest.at(keep - 1).isHighSurrogate())
+        --keep;
+    return latest.left(keep) + QChar(0x2026);
+}

@@ -1,0 +1,269 @@
+#include "widgets/extra_software_panel.h"
+
+#include "workers/installer_start_worker.h"
+#include "theme/theme.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+const QString ExtraSoftwarePanel::SEPARATOR = QStringLiteral(" \u2014 ");
+
+// Each button carries its own sheet. The disabled rule is ours: where installers cannot be
+// started, and while a row is busy, the install button must look as unavailable as it is.
+const QString ExtraSoftwarePanel::INSTALL_BUTTON_STYLE = QStringLiteral(
+    "QPushButton {  background-color: #ffc94a; color: #201a08; border: 1px solid #ffc94a;  border-radius: 6px; "
+    "padding: 7px 10px; font-weight: bold;  font-family: Consolas; font-size: 11.5px; }"
+    "QPushButton:hover { background-color: #ffd873; border-color: #ffd873; }"
+    "QPushButton:disabled { background-color: #4a4130; color: #8c8470; border-color: #4a4130; }");
+const QString ExtraSoftwarePanel::OPEN_BUTTON_STYLE = QStringLiteral(
+    "QPushButton {  background-color: #1c2027; color: #ffc94a; border: 1.5px solid #ffc94a;  border-radius: 6px; "
+    "padding: 6px 10px; font-weight: bold;  font-family: Consolas; font-size: 11.5px; }"
+    "QPushButton:hover { background-color: #322a16; }");
+
+namespace {
+
+const QString HEADING_STYLE =
+    QStringLiteral("color: #ffc94a; font-family: Consolas; font-size: 12px; text-transform: uppercase; "
+                   "font-weight: bold; letter-spacing: 0.5px; background: transparent;");
+const QString NAME_STYLE = QStringLiteral("color: #e7e9ec; font-size: 12.5px; background: transparent;");
+const QString PROGRESS_STYLE = QStringLiteral("QProgressBar { background: #2a2f38; border: none; border-radius: 1px; }"
+                                              "QProgressBar::chunk { background: #ffc94a; border-radius: 1px; }");
+
+} // namespace
+
+ExtraSoftwarePanel::ExtraSoftwarePanel(const QString &lang, const AppContextPtr &context, QWidget *parent)
+    : QFrame(parent), _t(lang), _context(context)
+{
+    theme::set_class(this, "GroupBox");
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 12, 14, 12);
+
+    auto *header = new QHBoxLayout();
+    auto *badge = new QLabel(_t(QStringLiteral("extra_software_title")), this);
+    theme::set_class(badge, "PanelHeaderBadge");
+    header->addWidget(badge);
+    header->addStretch();
+    layout->addLayout(header);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    auto *content = new QWidget(scroll);
+    content->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto *list = new QVBoxLayout(content);
+    list->setSpacing(14);
+
+    const bool can_start = bool(_context->verify_and_start);
+    size_t count = 0;
+    for (const SoftwareCategory &category : SOFTWARE_CATALOG)
+        count += size_t(category.items.size());
+    _rows.reserve(count); // rows are reached by address from their buttons' handlers
+    for (const SoftwareCategory &category : SOFTWARE_CATALOG) {
+        auto *heading = new QLabel(_t(category.category), content);
+        heading->setStyleSheet(HEADING_STYLE);
+        list->addWidget(heading);
+        for (const SoftwareItem &item : category.items) {
+            Row row;
+            row.item = item;
+            auto *line = new QHBoxLayout();
+            row.text_column = new QVBoxLayout();
+            row.text_column->setSpacing(3);
+            row.label = new QLabel(_name_text(item.name), content);
+            row.label->setStyleSheet(NAME_STYLE);
+            // A long name with its state wraps rather than pushing the button out of sight.
+            row.label->setWordWrap(true);
+            row.text_column->addWidget(row.label);
+            line->addLayout(row.text_column, 1);
+            row.button = new QPushButton(
+                _t(item.is_download() ? QStringLiteral("sw_install_btn") : QStringLiteral("sw_open_btn")), content);
+            row.button->setFixedWidth(90);
+            row.button->setCursor(Qt::PointingHandCursor);
+            row.button->setStyleSheet(item.is_download() ? INSTALL_BUTTON_STYLE : OPEN_BUTTON_STYLE);
+            // Nothing is downloaded that could never be started here.
+            if (item.is_download() && !can_start)
+                row.button->setEnabled(false);
+            line->addWidget(row.button);
+            list->addLayout(line);
+            QLabel *label = row.label;
+            connect(row.button, &QPushButton::clicked, this,
+                    [this, item, label] { _on_software_clicked(item, label); });
+            _rows.push_back(std::move(row));
+        }
+    }
+    list->addStretch();
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+}
+
+ExtraSoftwarePanel::~ExtraSoftwarePanel()
+{
+    _cancelled->store(true);
+}
+
+QString ExtraSoftwarePanel::_filename_for(const QString &url)
+{
+    QString name = url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
+    const int query = name.indexOf(QLatin1Char('?'));
+    if (query >= 0)
+        name.truncate(query);
+    return name.isEmpty() ? QStringLiteral("installer.exe") : name;
+}
+
+ExtraSoftwarePanel::Row *ExtraSoftwarePanel::_row_of(QLabel *status_label)
+{
+    for (Row &row : _rows)
+        if (row.label == status_label)
+            return &row;
+    return nullptr;
+}
+
+// The names are Latin in every language. Inside a right-to-left text they are kept left to right
+// as a whole, or ".NET Desktop Runtime" would show as "NET Desktop Runtime." and "7-Zip" as "Zip-7".
+QString ExtraSoftwarePanel::_name_text(const QString &name) const
+{
+    if (!app_i18n::is_rtl(_t.language()))
+        return name;
+    return QChar(0x202A) + name + ui_text::PDF;
+}
+
+QString ExtraSoftwarePanel::_label_text(const QString &name, const char *key) const
+{
+    return _t.show(_name_text(name) + SEPARATOR + _t.translator()(QLatin1String(key)));
+}
+
+void ExtraSoftwarePanel::_on_software_clicked(const SoftwareItem &item, QLabel *status_label)
+{
+    if (!item.is_download()) {
+        // A browser that cannot be opened shows nothing.
+        QDesktopServices::openUrl(QUrl(item.url));
+        return;
+    }
+    Row *row = _row_of(status_label);
+    // One writer per file: a row is busy from its click until its check and start have ended.
+    if (!row || row->busy || !_context->verify_and_start)
+        return;
+
+    const QString filename = _filename_for(item.url);
+    SoftwareDownloadWorker::Options options;
+    options.trusted_roots = _context->service.trusted_roots;
+    options.folder = SoftwareDownloadWorker::default_folder();
+    // A panel replaced by a language change may still have a worker on this file.
+    SoftwareDownloadWorker::Claim claim =
+        SoftwareDownloadWorker::claim(SoftwareDownloadWorker::destination(options.folder, filename));
+    if (!claim) {
+        status_label->setText(_label_text(item.name, "sw_error"));
+        return;
+    }
+    row->busy = true;
+    row->claim = claim;
+    row->button->setEnabled(false);
+    status_label->setText(_label_text(item.name, "sw_downloading"));
+    row->progress = new QProgressBar(status_label->parentWidget());
+    row->progress->setFixedHeight(3);
+    row->progress->setTextVisible(false);
+    row->progress->setStyleSheet(PROGRESS_STYLE);
+    row->progress->setRange(0, 0);
+    row->text_column->addWidget(row->progress);
+
+    const QString address = _context->download_address ? _context->download_address(item.url) : item.url;
+    auto *worker = new SoftwareDownloadWorker(address, filename, options, claim);
+    connect(
+        worker, &SoftwareDownloadWorker::finished_ok, this,
+        [this, item, status_label](const QString &path) { _on_download_done(path, item, status_label); },
+        Qt::QueuedConnection);
+    connect(
+        worker, &SoftwareDownloadWorker::finished_error, this,
+        [this, status_label](const QString &error) { _on_download_error(error, status_label); }, Qt::QueuedConnection);
+    connect(
+        worker, &SoftwareDownloadWorker::progress, this,
+        [this, status_label](qint64 received, qint64 total) { _on_download_progress(received, total, status_label); },
+        Qt::QueuedConnection);
+    OneShotWorker::launch(worker);
+}
+
+void ExtraSoftwarePanel::_on_download_progress(qint64 received, qint64 total, QLabel *status_label)
+{
+    if (OneShotWorker::is_replaced(this))
+        return; // a language change replaced this panel: it starts nothing more
+    Row *row = _row_of(status_label);
+    if (!row || !row->progress)
+        return;
+    if (total > 0) {
+        row->progress->setRange(0, 1000);
+        row->progress->setValue(int(qBound<qint64>(0, received * 1000 / total, 1000)));
+    } else {
+        row->progress->setRange(0, 0);
+    }
+}
+
+void ExtraSoftwarePanel::_end_download(Row &row)
+{
+    if (row.progress) {
+        row.progress->hide();
+        row.progress->deleteLater();
+        row.progress = nullptr;
+    }
+}
+
+void ExtraSoftwarePanel::_finish(Row &row)
+{
+    _end_download(row);
+    row.busy = false;
+    row.claim.reset();
+    row.button->setEnabled(true);
+}
+
+void ExtraSoftwarePanel::_on_download_done(const QString &path, const SoftwareItem &item, QLabel *status_label)
+{
+    if (OneShotWorker::is_replaced(this))
+        return; // a language change replaced this panel: it starts nothing more
+    Row *row = _row_of(status_label);
+    if (!row)
+        return;
+    _end_download(*row);
+    status_label->setText(_label_text(item.name, "sw_launching"));
+    // The elevation prompt belongs in front of the main window, not behind it.
+    QWidget *window = this->window();
+    const std::uintptr_t owner =
+        window && window->testAttribute(Qt::WA_WState_Created) ? std::uintptr_t(window->winId()) : 0;
+    auto *worker =
+        new InstallerStartWorker(_context->verify_and_start, path, item.publisher, owner, _cancelled, row->claim);
+    connect(
+        worker, &InstallerStartWorker::result_ready, this,
+        [this, item, status_label](bool started, const QString &detail) {
+            _on_start_done(started, detail, item, status_label);
+        },
+        Qt::QueuedConnection);
+    OneShotWorker::launch(worker);
+}
+
+void ExtraSoftwarePanel::_on_start_done(bool started, const QString &, const SoftwareItem &item, QLabel *status_label)
+{
+    if (OneShotWorker::is_replaced(this))
+        return; // a language change replaced this panel: it starts nothing more
+    Row *row = _row_of(status_label);
+    if (!row)
+        return;
+    _finish(*row);
+    status_label->setText(started ? _name_text(item.name) : _label_text(item.name, "sw_error"));
+}
+
+void ExtraSoftwarePanel::_on_download_error(const QString &, QLabel *status_label)
+{
+    Row *row = _row_of(status_label);
+    if (!row)
+        return;
+    _finish(*row);
+    // The error description is for developers; the row shows only that it failed.
+    const QString current = ui_text::plain(status_label->text());
+    const int cut = current.indexOf(SEPARATOR);
+    const QString head = cut < 0 ? current : current.left(cut);
+    status_label->setText(_t.show(head + SEPARATOR + _t.translator()(QStringLiteral("sw_error"))));
+}

@@ -1,0 +1,312 @@
+#include "workers/software_download_worker.h"
+
+#include "https_client.h"
+
+#include "platform/installer_folder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSet>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTimer>
+
+#include <zlib.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QMutex claims_mutex;
+QSet<QString> &claimed_paths()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+// Undoes a gzip or deflate content encoding in pieces: every output piece is at most CHUNK_BYTES.
+class Inflater {
+public:
+    Inflater() = default;
+    Inflater(const Inflater &) = delete;
+    Inflater &operator=(const Inflater &) = delete;
+    ~Inflater()
+    {
+        if (_started)
+            inflateEnd(&_stream);
+    }
+
+    // Feeds `input`, handing every produced piece to `write`. False on corrupt data or when
+    // `write` fails.
+    template <typename Write> bool feed(const QByteArray &input, bool raw_deflate, Write &&write)
+    {
+        if (!_started) {
+            // 15 + 32: a zlib or gzip header, told apart by the header itself; -15: no header.
+            if (inflateInit2(&_stream, raw_deflate ? -MAX_WBITS : MAX_WBITS + 32) != Z_OK)
+                return false;
+            _started = true;
+            _output.resize(size_t(SoftwareDownloadWorker::CHUNK_BYTES));
+        }
+        _stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
+        _stream.avail_in = uInt(input.size());
+        while (_stream.avail_in > 0 || _pending) {
+            if (_ended) {
+                // Another gzip member follows the first one.
+                if (inflateReset(&_stream) != Z_OK)
+                    return false;
+                _ended = false;
+            }
+            _stream.next_out = _output.data();
+            _stream.avail_out = uInt(_output.size());
+            const int status = inflate(&_stream, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                return false;
+            const size_t produced = _output.size() - _stream.avail_out;
+            if (produced > 0 && !write(reinterpret_cast<const char *>(_output.data()), qint64(produced)))
+                return false;
+            _ended = status == Z_STREAM_END;
+            // A full output piece may leave more output behind without new input.
+            _pending = _stream.avail_out == 0;
+            if (status == Z_BUF_ERROR && produced == 0)
+                break;
+        }
+        return true;
+    }
+
+    // True when the compressed stream ended properly (or nothing was compressed at all).
+    bool complete() const { return !_started || _ended; }
+
+private:
+    z_stream _stream = {};
+    std::vector<Bytef> _output;
+    bool _started = false;
+    bool _ended = false;
+    bool _pending = false;
+};
+
+bool is_failure_status(int status)
+{
+    return status >= 400 && status <= 599;
+}
+
+} // namespace
+
+SoftwareDownloadWorker::SoftwareDownloadWorker(const QString &url, const QString &filename, Options options,
+                                               Claim claim)
+    : url(url), filename(filename), _options(std::move(options)), _claim(std::move(claim))
+{
+}
+
+SoftwareDownloadWorker::~SoftwareDownloadWorker() = default;
+
+QString SoftwareDownloadWorker::default_folder()
+{
+    return QDir(QDir::tempPath()).filePath(QString::fromLatin1(installer_folder::NAME));
+}
+
+QString SoftwareDownloadWorker::destination(const QString &folder, const QString &filename)
+{
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(filename));
+}
+
+SoftwareDownloadWorker::Claim SoftwareDownloadWorker::claim(const QString &path)
+{
+    // Windows file names ignore case; so do the claims everywhere.
+    const QString key = QDir::cleanPath(path).toCaseFolded();
+    QMutexLocker lock(&claims_mutex);
+    if (claimed_paths().contains(key))
+        return Claim();
+    claimed_paths().insert(key);
+    return Claim(new QString(key), [](const QString *held) {
+        QMutexLocker release(&claims_mutex);
+        claimed_paths().remove(*held);
+        delete held;
+    });
+}
+
+void SoftwareDownloadWorker::run()
+{
+    const QString error = _download();
+    // Nothing writes the file any more: a click that follows the report may claim it at once.
+    _claim.reset();
+    if (error.isEmpty())
+        emit finished_ok(QDir::toNativeSeparators(
+            destination(_options.folder.isEmpty() ? default_folder() : _options.folder, filename)));
+    else
+        emit finished_error(error);
+}
+
+// The whole download; an empty text on success, otherwise what went wrong.
+QString SoftwareDownloadWorker::_download()
+{
+    const QString folder = _options.folder.isEmpty() ? default_folder() : _options.folder;
+    const std::string folder_problem = installer_folder::prepare(QDir::toNativeSeparators(folder).toStdString());
+    if (!folder_problem.empty())
+        return QString::fromStdString(folder_problem);
+    const QString path = destination(folder, filename);
+
+    QNetworkAccessManager manager;
+    https::Options request_options;
+    request_options.trusted_roots = _options.trusted_roots;
+    // Compressed answers stay compressed here and are undone below in bounded pieces.
+    const QNetworkRequest request = https::make_request(QUrl(url), request_options, true);
+
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    QNetworkReply *r = reply.get();
+    // Qt stops reading from the socket while one piece waits here.
+    r->setReadBufferSize(CHUNK_BYTES);
+
+    QString failure;
+    QFile file(path);
+    bool opened = false;
+    enum class Encoding { Identity, Gzip, Deflate } encoding = Encoding::Identity;
+    Inflater inflater;
+    qint64 written = 0;
+    qint64 total = -1;
+    QElapsedTimer since_progress;
+
+    const auto fail = [&](const QString &text) {
+        if (failure.isEmpty())
+            failure = text;
+        r->abort();
+    };
+    const auto status_of = [r] { return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+    const auto write = [&](const char *data, qint64 size) {
+        if (file.write(data, size) != size) {
+            fail(QStringLiteral("writing %1 failed: %2").arg(path, file.errorString()));
+            return false;
+        }
+        written += size;
+        return true;
+    };
+    // Opened only once the final answer's status is known to be good: a failed answer creates
+    // and empties nothing.
+    const auto open_destination = [&]() {
+        const QByteArray coding = r->rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed().toLower();
+        if (coding.isEmpty() || coding == "identity") {
+            encoding = Encoding::Identity;
+            const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+            total = length.isValid() ? length.toLongLong() : -1;
+        } else if (coding == "gzip" || coding == "x-gzip") {
+            encoding = Encoding::Gzip;
+        } else if (coding == "deflate") {
+            encoding = Encoding::Deflate;
+        } else {
+            fail(QStringLiteral("the answer's content encoding \"%1\" cannot be undone")
+                     .arg(QString::fromLatin1(coding)));
+            return false;
+        }
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            fail(QStringLiteral("opening %1 for writing failed: %2").arg(path, file.errorString()));
+            return false;
+        }
+        opened = true;
+        since_progress.start();
+        emit progress(0, total);
+        return true;
+    };
+    bool raw_deflate = false;
+    bool first_piece = true;
+    const auto drain = [&]() {
+        if (!failure.isEmpty()) {
+            // Dropped unread, a full buffer would stop the reply until the time limit.
+            while (r->bytesAvailable() > 0 && !r->read(CHUNK_BYTES).isEmpty()) {
+            }
+            return;
+        }
+        const int status = status_of();
+        if (is_failure_status(status)) {
+            // Not aborted: Qt has already marked the reply failed, and its rest is dropped here.
+            failure = QStringLiteral("the server answered with status %1").arg(status);
+            while (r->bytesAvailable() > 0 && !r->read(CHUNK_BYTES).isEmpty()) {
+            }
+            return;
+        }
+        if (!opened && !open_destination())
+            return;
+        while (r->bytesAvailable() > 0) {
+            const QByteArray piece = r->read(CHUNK_BYTES);
+            if (piece.isEmpty())
+                break;
+            if (encoding == Encoding::Identity) {
+                if (!write(piece.constData(), piece.size()))
+                    return;
+            } else {
+                if (first_piece && encoding == Encoding::Deflate && piece.size() >= 2) {
+                    // "deflate" is meant to carry a zlib header; some servers send the bare stream.
+                    const int header = (uchar(piece[0]) << 8) | uchar(piece[1]);
+                    raw_deflate = (piece[0] & 0x0F) != Z_DEFLATED || header % 31 != 0;
+                }
+                if (!inflater.feed(piece, raw_deflate, write)) {
+                    fail(failure.isEmpty() ? QStringLiteral("the compressed answer is corrupt") : failure);
+                    return;
+                }
+            }
+            first_piece = false;
+        }
+        if (since_progress.hasExpired(PROGRESS_INTERVAL_MS)) {
+            since_progress.restart();
+            emit progress(written, total);
+        }
+    };
+    QObject::connect(r, &QNetworkReply::readyRead, r, drain);
+
+    // One wait for the connection (name lookup, TCP, TLS handshake), then a fresh one for each
+    // piece of data: the limit never bounds the whole download.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setInterval(_options.timeout_ms);
+    QObject::connect(&limit, &QTimer::timeout, r,
+                     [&] { fail(QStringLiteral("no data from the server for %1 ms").arg(_options.timeout_ms)); });
+    const auto alive = [&limit] {
+        if (limit.isActive())
+            limit.start();
+    };
+    QObject::connect(r, &QNetworkReply::encrypted, &limit, alive);
+    QObject::connect(r, &QNetworkReply::redirected, &limit, alive);
+    QObject::connect(r, &QNetworkReply::metaDataChanged, &limit, alive);
+    QObject::connect(r, &QNetworkReply::downloadProgress, &limit, alive);
+    QObject::connect(r, &QNetworkReply::finished, &limit, &QTimer::stop);
+    if (!r->isFinished()) {
+        limit.start();
+        QEventLoop loop;
+        QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!r->isFinished())
+            loop.exec();
+    }
+    // What arrived together with the end.
+    if (failure.isEmpty() && r->bytesAvailable() > 0)
+        drain();
+
+    if (failure.isEmpty()) {
+        const int status = status_of();
+        const QNetworkReply::NetworkError error = r->error();
+        if (!r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            failure = QStringLiteral("no answer: %1").arg(r->errorString());
+        else if (is_failure_status(status))
+            failure = QStringLiteral("the server answered with status %1").arg(status);
+        else if (error != QNetworkReply::NoError)
+            failure = QStringLiteral("the download failed: %1").arg(r->errorString());
+        else if (!opened && !open_destination())
+            ; // failure set
+        else if (!inflater.complete())
+            failure = QStringLiteral("the compressed answer ended early");
+        else if (total >= 0 && written != total)
+            failure = QStringLiteral("the answer ended after %1 of %2 bytes").arg(written).arg(total);
+    }
+    if (opened) {
+        if (!file.flush() && failure.isEmpty())
+            failure = QStringLiteral("writing %1 failed: %2").arg(path, file.errorString());
+        file.close();
+    }
+    return failure;
+}

@@ -1,0 +1,48 @@
+// The About page: the version line and the link to the web site.
+
+#include "gui_test_main.h"
+#include "url_capture.h"
+
+#include "pages/about_tab.h"
+#include "widgets/ui_text.h"
+#include "version.h"
+
+#include <QLabel>
+
+class TestAboutTab : public QObject {
+    Q_OBJECT
+
+private slots:
+    void version_line_data()
+    {
+        QTest::addColumn<QString>("lang");
+        for (const char *lang : {"tr", "en", "ar"})
+            QTest::newRow(lang) << lang;
+    }
+    void version_line()
+    {
+        QFETCH(QString, lang);
+        AboutTab tab(lang, AppContext::production());
+        const QString text = ui_text::plain(tab.version_label->text());
+        QCOMPARE(text, app_i18n::get_translator(lang)(QStringLiteral("about_version_prefix")) + "1.0.0");
+    }
+
+    void link_opens_the_home_page()
+    {
+        testapp::UrlCapture capture;
+        AboutTab tab(QStringLiteral("en"), AppContext::production());
+        tab.resize(700, 500);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        const QString home = QString::fromUtf8(version::SITE_BASE_URL);
+        // Shown as the base address without its scheme: the host, and a port where the base has one.
+        const QString shown = home.mid(home.indexOf(QStringLiteral("://")) + 3);
+        QVERIFY2(tab.site_link->text().endsWith(QStringLiteral(">%1</a>").arg(shown)),
+                 qPrintable(tab.site_link->text()));
+        QTest::mouseClick(tab.site_link, Qt::LeftButton, {}, QPoint(8, tab.site_link->height() / 2));
+        QCOMPARE(capture.opened, QList<QUrl>{QUrl(home)});
+    }
+};
+
+TESSARO_GUI_TEST_MAIN(TestAboutTab)
+#include "tst_about_tab.moc"

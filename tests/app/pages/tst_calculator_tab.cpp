@@ -1,0 +1,601 @@
+// The calculator page over an injected machine: what detection fills in, the option chips, the
+// hand-picked hardware, the search, the game picker and the page's worker.
+
+#include "gui_test_main.h"
+#include "loopback_service.h"
+#include "machine_inventory.h"
+
+#include "pages/calculator_tab.h"
+#include "workers/detection_worker.h"
+#include "widgets/group_panel.h"
+#include "widgets/hardware_card.h"
+#include "hardware_detect.h"
+#include "workers/one_shot_worker.h"
+#include "tessaro_app.h"
+#include "widgets/ui_text.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using testapp::Machine;
+
+Q_DECLARE_METATYPE(Machine)
+
+namespace {
+
+QString key(const QString &lang, const char *k)
+{
+    return app_i18n::get_translator(lang)(QLatin1String(k));
+}
+
+QStringList column(QTableWidget *table, int c)
+{
+    QStringList texts;
+    for (int r = 0; r < table->rowCount(); ++r)
+        texts << ui_text::plain(table->item(r, c)->text());
+    return texts;
+}
+
+QRadioButton *chip(GroupPanel *panel, const QString &text)
+{
+    for (QRadioButton *button : panel->findChildren<QRadioButton *>())
+        if (ui_text::plain(button->text()) == text)
+            return button;
+    return nullptr;
+}
+
+// Typed key by key, each key carrying its character (also those outside Latin-1).
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// The engine's names for a GPU, CPU and options, as the page must show them.
+QStringList engine_names(const QString &gpu, const QString &cpu, const QString &res, const QString &preset, int ram,
+                         const QString &up = QStringLiteral("off"))
+{
+    const auto rows = calculator::calculate_all_games(calculator::GPU_BY_ID().value(gpu)->score,
+                                                      calculator::CPU_BY_ID().value(cpu)->score, res, preset, ram, up);
+    QStringList names;
+    for (const calculator::EstimateRow &row : *rows)
+        names << row.name;
+    return names;
+}
+
+QStringList engine_fps(const QString &gpu, const QString &cpu, const QString &res, const QString &preset, int ram)
+{
+    const auto rows = calculator::calculate_all_games(calculator::GPU_BY_ID().value(gpu)->score,
+                                                      calculator::CPU_BY_ID().value(cpu)->score, res, preset, ram);
+    QStringList fps;
+    for (const calculator::EstimateRow &row : *rows)
+        fps << QString::number(row.fps);
+    return fps;
+}
+
+} // namespace
+
+class TestCalculatorTab : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CalculatorTab> page;
+
+    // A shown page whose detection reads `machine`.
+    CalculatorTab *open_page(const Machine &machine, const QString &lang = QStringLiteral("en"))
+    {
+        auto context = testapp::LoopbackService::closed_context();
+        context->make_inventory_source = testapp::source_of(machine);
+        page = std::make_unique<CalculatorTab>(lang, context);
+        page->resize(1020, 700);
+        page->show();
+        return page.get();
+    }
+
+    // Until the page's worker has reported and released itself.
+    static bool detected(CalculatorTab *p)
+    {
+        return QTest::qWaitFor([p] { return p->detection_thread.isNull(); }, 5000);
+    }
+
+    // Runs `act` on the file dialog the page opens once the browse button is clicked.
+    void pick(const std::function<void(QFileDialog *)> &act)
+    {
+        QTimer poll;
+        poll.setInterval(10);
+        bool done = false;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); dialog && !done) {
+                done = true;
+                act(dialog);
+            }
+        });
+        poll.start();
+        click(page->browse_btn);
+        QVERIFY(done);
+    }
+
+    void pick_file(const QString &path)
+    {
+        pick([path](QFileDialog *dialog) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    }
+
+    static QString make_file(const QTemporaryDir &dir, const QString &relative)
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The tests below run over the shipped databases.
+        QVERIFY(calculator::GPUS().size() > 100 && calculator::CPUS().size() > 100);
+    }
+
+    void init() { testapp::clear_settings(); }
+
+    void cleanup()
+    {
+        page.reset();
+        QVERIFY(OneShotWorker::wait_for_running(5000));
+    }
+
+    void gpu_card_after_detection_data()
+    {
+        QTest::addColumn<QStringList>("adapters");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("sub");
+        QTest::addColumn<QStringList>("badges");
+        QTest::addColumn<bool>("selector_open");
+
+        const QString nvidia = QStringLiteral("NVIDIA GeForce RTX 4070 SUPER");
+        QTest::newRow("rtx card") << QStringList{"Microsoft Basic Display Adapter", nvidia} << "RTX 4070 SUPER"
+                                  << "Detected: " + nvidia << QStringList{"up_dlss_yes", "up_fsr_yes", "up_xess_dp4a"}
+                                  << false;
+        QTest::newRow("gtx card") << QStringList{"NVIDIA GeForce GTX 1660"} << "GTX 1660"
+                                  << "Detected: NVIDIA GeForce GTX 1660"
+                                  << QStringList{"up_dlss_no", "up_fsr_yes", "up_xess_dp4a"} << false;
+        QTest::newRow("radeon card") << QStringList{"AMD Radeon RX 7800 XT"} << "RX 7800 XT"
+                                     << "Detected: AMD Radeon RX 7800 XT"
+                                     << QStringList{"up_dlss_no", "up_fsr_yes", "up_xess_dp4a"} << false;
+        QTest::newRow("arc a770") << QStringList{"Intel(R) Arc(TM) A770 Graphics"} << "Arc A770"
+                                  << "Detected: Intel(R) Arc(TM) A770 Graphics"
+                                  << QStringList{"up_dlss_no", "up_fsr_yes", "up_xess_native"} << false;
+        QTest::newRow("no adapter") << QStringList{} << key("en", "no_match") << QString() << QStringList{} << true;
+        QTest::newRow("unmatched") << QStringList{"Microsoft Basic Render Driver Q"} << key("en", "no_match")
+                                   << "Microsoft Basic Render Driver Q" << QStringList{} << true;
+    }
+
+    void gpu_card_after_detection()
+    {
+        QFETCH(QStringList, adapters);
+        QFETCH(QString, value);
+        QFETCH(QString, sub);
+        QFETCH(QStringList, badges);
+        QFETCH(bool, selector_open);
+
+        Machine machine = Machine::gaming_desktop();
+        machine.adapters.clear();
+        for (const QString &a : adapters)
+            machine.adapters.push_back(a.toStdString());
+        CalculatorTab *p = open_page(machine);
+        QCOMPARE(p->gpu_card->value_label->text(), key("en", "detecting"));
+        QVERIFY(detected(p));
+
+        QStringList badge_texts;
+        for (const QString &b : badges)
+            badge_texts << key("en", qPrintable(b));
+        QCOMPARE(p->gpu_card->value_label->text(), value);
+        QCOMPARE(p->gpu_card->sub_label->text(), sub);
+        QCOMPARE(p->gpu_card->badge_label->text(), badge_texts.join(QStringLiteral("  |  ")));
+        QCOMPARE(p->gpu_card->selector->isVisible(), selector_open);
+        QCOMPARE(p->detected_gpu_id.has_value(), !selector_open);
+        // Without a GPU nothing is computed; with one the whole list is.
+        QCOMPARE(p->table->rowCount(), selector_open ? 0 : 115);
+        // The processor card never has badges.
+        QCOMPARE(p->cpu_card->value_label->text(), QStringLiteral("Ryzen 7 7800X3D"));
+        QCOMPARE(p->cpu_card->sub_label->text(), QStringLiteral("Detected: AMD Ryzen 7 7800X3D 8-Core Processor"));
+        QCOMPARE(p->cpu_card->badge_label->text(), QString());
+    }
+
+    void ram_and_board_cards_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QList<qint64>>("sizes_gb");
+        QTest::addColumn<QStringList>("makers"); // "" for none
+        QTest::addColumn<QString>("ram");
+        QTest::addColumn<int>("ram_gb");
+        QTest::addColumn<QString>("bios"); // "-" for none reported
+        QTest::addColumn<QString>("board_line");
+
+        QTest::newRow("turkish pair") << "tr" << QList<qint64>{16, 16} << QStringList{"Kingston", "Kingston"}
+                                      << QString::fromUtf8("2 x 16 GB — Kingston (32 GB toplam)") << 32 << "3040"
+                                      << "BIOS: 3040";
+        QTest::newRow("mixed makers") << "en" << QList<qint64>{8, 16} << QStringList{"Kingston", "CORSAIR CMK"}
+                                      << QString::fromUtf8("8 GB + 16 GB — Mixed brand (24 GB total)") << 24 << "-"
+                                      << "";
+        QTest::newRow("one without maker")
+            << "en" << QList<qint64>{16, 16} << QStringList{"Kingston", "Unknown"}
+            << QString::fromUtf8("2 x 16 GB — Kingston (32 GB total)") << 32 << "Bilinmiyor"
+            << "";
+        QTest::newRow("no maker, odd sizes") << "en" << QList<qint64>{16, 16, 8} << QStringList{"", "", ""}
+                                             << "16 GB + 16 GB + 8 GB (40 GB total)" << 32 << "F.21"
+                                             << "BIOS: F.21";
+        QTest::newRow("no modules") << "en" << QList<qint64>{} << QStringList{} << "16 GB" << 16 << "-"
+                                    << "";
+    }
+
+    void ram_and_board_cards()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QList<qint64>, sizes_gb);
+        QFETCH(QStringList, makers);
+        QFETCH(QString, ram);
+        QFETCH(int, ram_gb);
+        QFETCH(QString, bios);
+        QFETCH(QString, board_line);
+
+        Machine machine = Machine::gaming_desktop();
+        machine.modules.clear();
+        for (int i = 0; i < sizes_gb.size(); ++i) {
+            std::optional<std::string> maker;
+            if (!makers[i].isEmpty())
+                maker = makers[i].toStdString();
+            machine.modules.push_back({sizes_gb[i] * Machine::GB, maker});
+        }
+        machine.bios = bios == QLatin1String("-") ? std::nullopt : std::optional<std::string>(bios.toStdString());
+        CalculatorTab *p = open_page(machine, lang);
+        QVERIFY(detected(p));
+
+        QCOMPARE(p->ram_gb, ram_gb);
+        QCOMPARE(p->ram_card->value_label->text(), ram);
+        QCOMPARE(p->ram_card->sub_label->text(), QString());
+        QCOMPARE(p->ram_card->badge_label->text(), QString());
+        QCOMPARE(p->mb_card->value_label->text(), QStringLiteral("ASUSTeK COMPUTER INC. ROG STRIX B650-A GAMING WIFI"));
+        QCOMPARE(p->mb_card->sub_label->text(), board_line);
+        // The engine got the detected size.
+        QCOMPARE(column(p->table, 0), engine_names("rtx-4070-super", "ryzen-7-7800x3d", "1080p", "high", ram_gb));
+    }
+
+    // A record that only the worker's own caller can make: no BIOS text and no board at all.
+    void empty_bios_and_unknown_board()
+    {
+        CalculatorTab *p = open_page(Machine::gaming_desktop());
+        QVERIFY(detected(p));
+        hardware_detect::HardwareInventory inventory;
+        inventory.ram_gb = 8;
+        inventory.motherboard = hardware_detect::UNKNOWN_TEXT;
+        inventory.bios_version = QString();
+        p->_on_detection_done(inventory);
+        QCOMPARE(p->mb_card->value_label->text(), QStringLiteral("Bilinmiyor"));
+        QCOMPARE(p->mb_card->sub_label->text(), QString());
+        QCOMPARE(p->ram_card->value_label->text(), QStringLiteral("8 GB"));
+    }
+
+    void table_shows_the_engine_result()
+    {
+        CalculatorTab *p = open_page(Machine::gaming_desktop(), QStringLiteral("de"));
+        QVERIFY(detected(p));
+        QTableWidget *table = p->table;
+        QCOMPARE(table->columnCount(), 4);
+        QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("FPS"));
+        QCOMPARE(column(table, 0), engine_names("rtx-4070-super", "ryzen-7-7800x3d", "1080p", "high", 32));
+        QCOMPARE(column(table, 2), engine_fps("rtx-4070-super", "ryzen-7-7800x3d", "1080p", "high", 32));
+
+        const auto rows = calculator::calculate_all_games(calculator::GPU_BY_ID().value("rtx-4070-super")->score,
+                                                          calculator::CPU_BY_ID().value("ryzen-7-7800x3d")->score,
+                                                          "1080p", "high", 32);
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const calculator::EstimateRow &row = (*rows)[size_t(r)];
+            QCOMPARE(table->item(r, 0)->toolTip(), row.name);
+            QCOMPARE(table->item(r, 1)->text(), app_i18n::translate_genre(row.genre, "de"));
+            QCOMPARE(table->item(r, 2)->textAlignment(), int(Qt::AlignCenter));
+            QTableWidgetItem *tier = table->item(r, 3);
+            QCOMPARE(tier->text(), key("de", qPrintable(QStringLiteral("tier_") + row.tier->key)));
+            QCOMPARE(tier->textAlignment(), int(Qt::AlignCenter));
+            QCOMPARE(tier->foreground().color(), QColor(Qt::white));
+            QCOMPARE(tier->background().color(), QColor(row.tier->color));
+        }
+        QVERIFY(!(table->item(0, 0)->flags() & Qt::ItemIsEditable) ||
+                table->editTriggers() == QAbstractItemView::NoEditTriggers);
+        QCOMPARE(table->selectionMode(), QAbstractItemView::NoSelection);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("rows"); // -1: not checked
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QStringList>("left_out");
+
+        const QStringList open_world{"Grand Theft Auto IV", "Far Cry 6", "Genshin Impact"};
+        QTest::newRow("spaces only") << "en"
+                                     << "   " << 115 << QStringList{} << QStringList{};
+        QTest::newRow("turkish genre in english")
+            << "en" << QString::fromUtf8("açık") << 14 << open_world << QStringList{"Counter-Strike 2"};
+        QTest::newRow("shown genre is not searched") << "en"
+                                                     << "open world" << 0 << QStringList{} << open_world;
+        QTest::newRow("capital I is dotted") << "en" << QString::fromUtf8("AÇIK") << 0 << QStringList{} << open_world;
+        // A Turkish interface still lower-cases I to i.
+        QTest::newRow("name in capitals, trimmed")
+            << "tr"
+            << "  GRAND THEFT AUTO IV " << 1 << QStringList{"Grand Theft Auto IV"} << QStringList{};
+        QTest::newRow("genre part") << "ja"
+                                    << "souls" << -1 << QStringList{"Elden Ring"} << QStringList{"Far Cry 6"};
+    }
+
+    void search()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, typed);
+        QFETCH(int, rows);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, left_out);
+
+        CalculatorTab *p = open_page(Machine::gaming_desktop(), lang);
+        QVERIFY(detected(p));
+        type(p->search_box, typed);
+        QCOMPARE(p->search_box->text(), typed);
+        const QStringList names = column(p->table, 0);
+        if (rows >= 0)
+            QCOMPARE(names.size(), rows);
+        for (const QString &name : kept)
+            QVERIFY2(names.contains(name), qPrintable(name));
+        for (const QString &name : left_out)
+            QVERIFY2(!names.contains(name), qPrintable(name));
+        // The kept rows stay in the engine's order.
+        QStringList in_order = engine_names("rtx-4070-super", "ryzen-7-7800x3d", "1080p", "high", 32);
+        in_order.erase(
+            std::remove_if(in_order.begin(), in_order.end(), [&names](const QString &n) { return !names.contains(n); }),
+            in_order.end());
+        QCOMPARE(names, in_order);
+    }
+
+    void picked_game_stays_on_top_until_a_failed_pick()
+    {
+        QTemporaryDir dir;
+        const QString cyberpunk = make_file(dir, "Cyberpunk 2077/bin/x64/Cyberpunk2077.exe");
+        const QString unknown = make_file(dir, "Foo/Binaries/Win64/Game.exe");
+
+        CalculatorTab *p = open_page(Machine::gaming_desktop());
+        QVERIFY(detected(p));
+        QVERIFY(!p->picker_feedback->isVisible());
+
+        // Cancelled: nothing changes.
+        pick([](QFileDialog *dialog) { dialog->reject(); });
+        QVERIFY(!p->picker_feedback->isVisible());
+        QVERIFY(!p->_highlighted_game_id);
+
+        pick_file(cyberpunk);
+        QCOMPARE(p->_highlighted_game_id, std::optional<QString>("cyberpunk2077"));
+        QVERIFY(p->picker_feedback->isVisible());
+        QCOMPARE(p->picker_feedback->text(), QStringLiteral("Detected game: Cyberpunk 2077"));
+        QCOMPARE(p->picker_feedback->styleSheet(), QStringLiteral("color: #63d67a; font-size: 12px;"));
+        QCOMPARE(p->search_box->text(), QStringLiteral("Cyberpunk 2077"));
+        QCOMPARE(column(p->table, 0), QStringList{"* Cyberpunk 2077"});
+        QCOMPARE(p->table->item(0, 0)->toolTip(), QStringLiteral("Cyberpunk 2077"));
+
+        // Filtered out by the search, then back on top once the search is cleared.
+        p->search_box->selectAll();
+        QTest::keyClicks(p->search_box, "counter");
+        QVERIFY(!column(p->table, 0).join('|').contains("Cyberpunk"));
+        p->search_box->selectAll();
+        QTest::keyClick(p->search_box, Qt::Key_Backspace);
+        QCOMPARE(p->table->rowCount(), 115);
+        QCOMPARE(p->table->item(0, 0)->text(), QStringLiteral("* Cyberpunk 2077"));
+        // And through a recalculation.
+        click(chip(p->resolution_panel, "4K"));
+        QCOMPARE(p->table->item(0, 0)->text(), QStringLiteral("* Cyberpunk 2077"));
+
+        // The same name typed by hand, then picked: marked at once, though the text is unchanged.
+        pick_file(unknown);
+        QTest::keyClicks(p->search_box, "Cyberpunk 2077");
+        QCOMPARE(column(p->table, 0), QStringList{"Cyberpunk 2077"});
+        pick_file(cyberpunk);
+        QCOMPARE(column(p->table, 0), QStringList{"* Cyberpunk 2077"});
+
+        // A failed pick forgets the game, keeps the search text and shows the warning colour.
+        p->search_box->clear();
+        pick_file(unknown);
+        QVERIFY(!p->_highlighted_game_id);
+        QCOMPARE(p->picker_feedback->text(), key("en", "picker_not_found"));
+        QCOMPARE(p->picker_feedback->styleSheet(), QStringLiteral("color: #ffb84d; font-size: 12px;"));
+        QVERIFY(p->picker_feedback->isVisible());
+        QCOMPARE(p->search_box->text(), QString());
+        QCOMPARE(column(p->table, 0), engine_names("rtx-4070-super", "ryzen-7-7800x3d", "4k", "high", 32));
+    }
+
+    void each_option_change_recalculates_once()
+    {
+        CalculatorTab *p = open_page(Machine::gaming_desktop());
+        QVERIFY(detected(p));
+        QSignalSpy spy(p, &CalculatorTab::recalculated);
+
+        struct Step {
+            GroupPanel *panel;
+            QString chip;
+            QString *field;
+            QString value;
+        };
+        const Step steps[] = {{p->resolution_panel, "4K", &p->resolution, "4k"},
+                              {p->settings_panel, key("en", "set_ultra"), &p->settings_level, "ultra"},
+                              {p->upscaling_panel, key("en", "up_balanced"), &p->upscaling, "balanced"},
+                              {p->resolution_panel, "1440p (2K)", &p->resolution, "1440p"}};
+        int expected = 0;
+        for (const Step &step : steps) {
+            QRadioButton *button = chip(step.panel, step.chip);
+            QVERIFY2(button, qPrintable(step.chip));
+            click(button);
+            QCOMPARE(spy.count(), ++expected);
+            QCOMPARE(*step.field, step.value);
+            // The chip already checked does nothing.
+            click(button);
+            QCOMPARE(spy.count(), expected);
+        }
+        QCOMPARE(column(p->table, 0),
+                 engine_names("rtx-4070-super", "ryzen-7-7800x3d", "1440p", "ultra", 32, "balanced"));
+        // One checked chip per panel.
+        for (GroupPanel *panel : {p->resolution_panel, p->settings_panel, p->upscaling_panel}) {
+            int checked = 0;
+            for (QRadioButton *button : panel->findChildren<QRadioButton *>())
+                checked += button->isChecked();
+            QCOMPARE(checked, 1);
+        }
+    }
+
+    // While detection is held back the page works: the chips, the search, the selectors.
+    void page_works_while_detecting()
+    {
+        Machine machine = Machine::gaming_desktop();
+        machine.gate = std::make_shared<testapp::Gate>();
+        CalculatorTab *p = open_page(machine);
+        QSignalSpy spy(p, &CalculatorTab::recalculated);
+
+        const int gpus = int(calculator::GPUS().size());
+        const int cpus = int(calculator::CPUS().size());
+        // A placeholder entry, then every record in file order.
+        QCOMPARE(p->gpu_card->selector->count(), gpus + 1);
+        QCOMPARE(p->cpu_card->selector->count(), cpus + 1);
+        for (int i = 0; i < gpus; ++i)
+            QCOMPARE(p->gpu_card->selector->itemData(i + 1).toString(), calculator::GPUS()[size_t(i)].id);
+        QCOMPARE(p->cpu_card->selector->itemText(1), calculator::CPUS().front().name);
+        QCOMPARE(p->cpu_card->selector->itemText(cpus), calculator::CPUS().back().name);
+        QVERIFY(!p->ram_card->selector && !p->ram_card->change_btn);
+
+        QTest::qWait(50);
+        click(chip(p->resolution_panel, "4K"));
+        click(chip(p->settings_panel, key("en", "set_low")));
+        QTest::keyClicks(p->search_box, "far");
+        QVERIFY(!p->gpu_card->selector->isVisible());
+        click(p->gpu_card->change_btn);
+        QVERIFY(p->gpu_card->selector->isVisible());
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(p->table->rowCount(), 0);
+        QVERIFY(!p->detection_thread.isNull());
+
+        machine.gate->open();
+        QVERIFY(detected(p));
+        // One calculation, with the options chosen meanwhile, filtered by the search typed meanwhile.
+        QCOMPARE(spy.count(), 1);
+        QStringList far =
+            engine_names("rtx-4070-super", "ryzen-7-7800x3d", "4k", "low", 32).filter("far", Qt::CaseInsensitive);
+        QCOMPARE(column(p->table, 0), far);
+    }
+
+    void failed_detection_then_hardware_by_hand()
+    {
+        Machine machine = Machine::gaming_desktop();
+        machine.fail = "connect to ROOT\\CIMV2: 0x80041003";
+        CalculatorTab *p = open_page(machine);
+        QMessageBox *box = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (box = p->findChild<QMessageBox *>()) && box->isVisible(); }, 5000));
+        QCOMPARE(box->windowTitle(), key("en", "no_match"));
+        QCOMPARE(box->text(), QString::fromStdString(machine.fail));
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QVERIFY(box->isModal());
+        click(box->button(QMessageBox::Ok));
+        QTRY_VERIFY(!p->findChild<QMessageBox *>());
+
+        for (HardwareCard *card : {p->gpu_card, p->cpu_card, p->ram_card, p->mb_card})
+            QCOMPARE(card->value_label->text(), key("en", "detecting"));
+        QCOMPARE(p->ram_gb, 16);
+        QSignalSpy spy(p, &CalculatorTab::recalculated);
+
+        click(p->gpu_card->change_btn);
+        QComboBox *gpus = p->gpu_card->selector;
+        gpus->setCurrentIndex(gpus->findData("rtx-4070"));
+        QCOMPARE(p->gpu_card->value_label->text(), QStringLiteral("RTX 4070"));
+        QCOMPARE(p->gpu_card->sub_label->text(), key("en", "manual_selected"));
+        QCOMPARE(p->gpu_card->badge_label->text(),
+                 key("en", "up_dlss_yes") + "  |  " + key("en", "up_fsr_yes") + "  |  " + key("en", "up_xess_dp4a"));
+        QVERIFY(gpus->isVisible());
+        QCOMPARE(p->table->rowCount(), 0);
+        QCOMPARE(spy.count(), 0);
+
+        // The placeholder does nothing.
+        gpus->setCurrentIndex(0);
+        QCOMPARE(p->detected_gpu_id, std::optional<QString>("rtx-4070"));
+        QCOMPARE(p->gpu_card->value_label->text(), QStringLiteral("RTX 4070"));
+        QCOMPARE(spy.count(), 0);
+
+        click(p->cpu_card->change_btn);
+        QComboBox *cpus = p->cpu_card->selector;
+
+        cpus->setCurrentIndex(cpus->findData("i5-12400"));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(p->cpu_card->value_label->text(), QStringLiteral("Core i5-12400"));
+        QCOMPARE(p->cpu_card->badge_label->text(), QString());
+        QCOMPARE(column(p->table, 0), engine_names("rtx-4070", "i5-12400", "1080p", "high", 16));
+        QCOMPARE(column(p->table, 2), engine_fps("rtx-4070", "i5-12400", "1080p", "high", 16));
+    }
+
+    void replaced_page_drops_its_result()
+    {
+        Machine machine = Machine::gaming_desktop();
+        machine.gate = std::make_shared<testapp::Gate>();
+        CalculatorTab *p = open_page(machine);
+        QPointer<DetectionWorker> worker = p->detection_thread;
+        QVERIFY(worker);
+        page.reset(); // the worker is still held at the gate
+        QVERIFY(worker);
+        machine.gate->open();
+        QVERIFY(OneShotWorker::wait_for_running(5000));
+        QTRY_VERIFY(worker.isNull());
+    }
+
+    void main_window_shows_the_calculator_first()
+    {
+        auto context = testapp::LoopbackService::closed_context();
+        context->make_inventory_source = testapp::source_of(Machine::gaming_desktop());
+        TessaroApp window(QStringLiteral("tr"), context);
+        QVERIFY(window.tabs);
+        auto *calculator = qobject_cast<CalculatorTab *>(window.tabs->widget(0));
+        QVERIFY(calculator);
+        QCOMPARE(window.calculator_tab, calculator);
+        QCOMPARE(window.tabs->tabText(0), key("tr", "tab_calculator"));
+        QCOMPARE(calculator->lang, QStringLiteral("tr"));
+        QVERIFY(detected(calculator));
+        QCOMPARE(calculator->table->rowCount(), 115);
+
+        // A new language: a new page that runs its own detection.
+        window._on_language_changed(QStringLiteral("ar"));
+        auto *rebuilt = qobject_cast<CalculatorTab *>(window.tabs->widget(0));
+        QVERIFY(rebuilt && rebuilt != calculator);
+        QCOMPARE(window.tabs->tabText(0), ui_text::shown("ar", key("ar", "tab_calculator")));
+        QCOMPARE(rebuilt->gpu_card->value_label->text(), ui_text::shown("ar", key("ar", "detecting")));
+        QVERIFY(detected(rebuilt));
+        QCOMPARE(rebuilt->table->rowCount(), 115);
+        QVERIFY(OneShotWorker::wait_for_running(5000));
+    }
+};
+
+TESSARO_GUI_TEST_MAIN(TestCalculatorTab)
+#include "tst_calculator_tab.moc"

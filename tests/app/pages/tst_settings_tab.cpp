@@ -1,0 +1,135 @@
+// The Settings page: the language selector leads to the window's language change, and the usage
+// check box stores its state at every change and at no other time.
+
+#include "gui_test_main.h"
+#include "loopback_service.h"
+
+#include "pages/settings_tab.h"
+#include "tessaro_app.h"
+#include "widgets/ui_text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+#include <memory>
+
+class TestSettingsTab : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testapp::LoopbackService> service;
+
+    static QVariant stored(const char *key)
+    {
+        return QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp")).value(QLatin1String(key));
+    }
+
+    // A click on the check box's indicator.
+    static void click(QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
+
+private slots:
+    void initTestCase()
+    {
+        service = std::make_unique<testapp::LoopbackService>();
+        QVERIFY2(service->ok(), qPrintable(service->error()));
+    }
+
+    void init() { testapp::clear_settings(); }
+
+    void cleanup() { QVERIFY(OneShotWorker::wait_for_running(20000)); }
+
+    void usage_box_follows_the_store_and_stores_each_change_data()
+    {
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("absent: ticked") << QVariant() << true;
+        QTest::newRow("stored false") << QVariant(false) << false;
+        QTest::newRow("stored true") << QVariant(true) << true;
+    }
+    void usage_box_follows_the_store_and_stores_each_change()
+    {
+        QFETCH(QVariant, before);
+        QFETCH(bool, ticked);
+        if (before.isValid())
+            QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp"))
+                .setValue(QStringLiteral("send_usage_ping"), before);
+
+        SettingsTab tab(QStringLiteral("en"), service->context(), {});
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QCOMPARE(tab.usage_checkbox->isChecked(), ticked);
+        // Building the page stored nothing.
+        QCOMPARE(stored("send_usage_ping"), before);
+        QCOMPARE(QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp")).allKeys().size(),
+                 before.isValid() ? 1 : 0);
+
+        click(tab.usage_checkbox);
+        QCOMPARE(tab.usage_checkbox->isChecked(), !ticked);
+        QCOMPARE(stored("send_usage_ping"), QVariant(!ticked));
+        click(tab.usage_checkbox);
+        QCOMPARE(stored("send_usage_ping"), QVariant(ticked));
+    }
+
+    void page_texts_and_selector()
+    {
+        SettingsTab tab(QStringLiteral("ar"), service->context(), {});
+        const ui_text::Texts t(QStringLiteral("ar"));
+        QCOMPARE(tab.usage_checkbox->text(), t(QStringLiteral("settings_usage_checkbox")));
+        QStringList codes;
+        QStringList names;
+        for (int i = 0; i < tab.lang_combo->count(); ++i) {
+            codes << tab.lang_combo->itemData(i).toString();
+            names << tab.lang_combo->itemText(i);
+        }
+        QCOMPARE(codes, (QStringList{"tr", "en", "de", "es", "ru", "zh", "ja", "ar"}));
+        QCOMPARE(names,
+                 (QStringList{"Türkçe", "English", "Deutsch", "Español", "Русский", "中文", "日本語", "العربية"}));
+        QCOMPARE(tab.lang_combo->currentData().toString(), QStringLiteral("ar"));
+    }
+
+    void another_language_rebuilds_the_window()
+    {
+        TessaroApp window(QStringLiteral("tr"), service->context());
+        QSignalSpy rebuilt(&window, &TessaroApp::rebuilt);
+        auto *settings = qobject_cast<SettingsTab *>(window.settings_tab);
+        QVERIFY(settings);
+        const int position = window.tabs->indexOf(settings);
+        QVERIFY(position > 0);
+
+        QTest::keyClick(settings->lang_combo, Qt::Key_Down); // Türkçe -> English
+        QCOMPARE(rebuilt.count(), 1);
+        QCOMPARE(window.lang, QStringLiteral("en"));
+        QCOMPARE(stored("app_language").toString(), QStringLiteral("en"));
+
+        auto *replacement = qobject_cast<SettingsTab *>(window.settings_tab);
+        QVERIFY(replacement && replacement != settings);
+        QCOMPARE(replacement->lang_combo->currentData().toString(), QStringLiteral("en"));
+        const ui_text::Texts en(QStringLiteral("en"));
+        QCOMPARE(replacement->usage_checkbox->text(), en(QStringLiteral("settings_usage_checkbox")));
+        QCOMPARE(window.tabs->indexOf(replacement), position);
+        QCOMPARE(window.tabs->tabText(position), en(QStringLiteral("tab_settings")));
+        QCOMPARE(window.tabs->tabText(position + 1), en(QStringLiteral("tab_updates")));
+    }
+
+    void language_already_in_use_changes_nothing()
+    {
+        TessaroApp window(QStringLiteral("tr"), service->context());
+        QSignalSpy rebuilt(&window, &TessaroApp::rebuilt);
+        QWidget *pages = window.tabs;
+        // A page showing English beside a Turkish window: choosing Turkish there names the
+        // language in use.
+        SettingsTab tab(QStringLiteral("en"), service->context(),
+                        [&window](const QString &code) { window._on_language_changed(code); });
+        QTest::keyClick(tab.lang_combo, Qt::Key_Up); // English -> Türkçe
+        QCOMPARE(tab.lang_combo->currentData().toString(), QStringLiteral("tr"));
+        QCOMPARE(rebuilt.count(), 0);
+        QCOMPARE(window.tabs, pages);
+        QVERIFY(!stored("app_language").isValid());
+    }
+};
+
+TESSARO_GUI_TEST_MAIN(TestSettingsTab)
+#include "tst_settings_tab.moc"

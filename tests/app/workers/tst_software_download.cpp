@@ -1,0 +1,571 @@
+// Installer downloads against the loopback TLS server: the worker on its own (whole bodies,
+// redirects, compression, failures that must write nothing), then the panel's download rows with
+// a stand-in for the installer check and start.
+
+#include "gui_test_main.h"
+#include "installer_stand_in.h"
+#include "loopback_service.h"
+
+#include "widgets/extra_software_panel.h"
+#include "workers/software_download_worker.h"
+#include "widgets/ui_text.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <zlib.h>
+
+Q_DECLARE_METATYPE(testnet::Answer)
+
+namespace {
+
+QByteArray random_bytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(14);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(generator.generate());
+    return bytes;
+}
+
+QByteArray gzip(const QByteArray &data)
+{
+    z_stream stream = {};
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(int(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+QByteArray digest(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray file_digest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "missing";
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+struct Report {
+    bool ok = false;
+    QString text; // the path, or the error
+    QList<QPair<qint64, qint64>> progress;
+};
+
+} // namespace
+
+class TestSoftwareDownload : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testapp::LoopbackService> service;
+    std::unique_ptr<QTemporaryDir> temp;
+    QString folder;
+
+    SoftwareDownloadWorker::Options options(int timeout_ms = SoftwareDownloadWorker::TIMEOUT_MS) const
+    {
+        SoftwareDownloadWorker::Options o;
+        o.trusted_roots = service->context()->service.trusted_roots;
+        o.folder = folder;
+        o.timeout_ms = timeout_ms;
+        return o;
+    }
+
+    QString url(const QByteArray &path) const { return service->server().base_url() + QString::fromLatin1(path); }
+
+    Report download(const QString &address, const QString &filename, const SoftwareDownloadWorker::Options &o)
+    {
+        Report report;
+        QObject receiver;
+        QEventLoop loop;
+        auto *worker = new SoftwareDownloadWorker(address, filename, o);
+        connect(
+            worker, &SoftwareDownloadWorker::finished_ok, &receiver,
+            [&](const QString &path) {
+                report = {true, path, report.progress};
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+        connect(
+            worker, &SoftwareDownloadWorker::finished_error, &receiver,
+            [&](const QString &error) {
+                report = {false, error, report.progress};
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+        connect(
+            worker, &SoftwareDownloadWorker::progress, &receiver,
+            [&](qint64 received, qint64 total) {
+                report.progress.append({received, total});
+            },
+            Qt::QueuedConnection);
+        OneShotWorker::launch(worker);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        OneShotWorker::wait_for_running(5000);
+        return report;
+    }
+
+    // A context whose catalogue downloads go to this server, same path, and whose installer
+    // check and start is `stand_in`.
+    AppContextPtr panel_context(const std::shared_ptr<testapp::InstallerStandIn> &stand_in) const
+    {
+        auto context = service->context();
+        context->verify_and_start = testapp::InstallerStandIn::capability(stand_in);
+        const QString base = service->server().base_url();
+        context->download_address = [base](const QString &catalogue_url) {
+            const QUrl original(catalogue_url);
+            return base + original.path(QUrl::FullyEncoded) +
+                   (original.hasQuery() ? QLatin1Char('?') + original.query(QUrl::FullyEncoded) : QString());
+        };
+        return context;
+    }
+
+    static const ExtraSoftwarePanel::Row *row(const ExtraSoftwarePanel &panel, const QString &name)
+    {
+        for (const auto &r : panel.rows())
+            if (r.item.name == name)
+                return &r;
+        return nullptr;
+    }
+
+    static QString shown(const ExtraSoftwarePanel::Row *r) { return ui_text::plain(r->label->text()); }
+
+    static QString with(const QString &name, const char *key)
+    {
+        return name + ExtraSoftwarePanel::SEPARATOR +
+               app_i18n::get_translator(QStringLiteral("en"))(QLatin1String(key));
+    }
+
+    static const QString X64;
+    static const QString X86;
+    static const QByteArray X64_PATH;
+    static const QByteArray X86_PATH;
+
+private slots:
+    void initTestCase()
+    {
+        temp = std::make_unique<QTemporaryDir>();
+        QVERIFY(temp->isValid());
+        // The panel writes below the temporary folder: this run's own.
+        qputenv("TMPDIR", temp->path().toLocal8Bit());
+        QCOMPARE(QDir::tempPath(), QDir(temp->path()).canonicalPath());
+        folder = QDir(temp->path()).filePath(QStringLiteral("worker"));
+        service = std::make_unique<testapp::LoopbackService>();
+        QVERIFY2(service->ok(), qPrintable(service->error()));
+    }
+
+    void cleanupTestCase() { QVERIFY(OneShotWorker::wait_for_running(10000)); }
+
+    void body_arrives_whole_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<testnet::Answer>("answer");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("total_known");
+
+        const QByteArray body = random_bytes(6 * 1024 * 1024 + 123);
+        testnet::Answer plain;
+        plain.body = body;
+        QTest::newRow("several megabytes") << QByteArray("/plain.exe") << plain << body << true;
+
+        testnet::Answer trickled = plain;
+        trickled.trickle_pieces = 20;
+        trickled.trickle_pause_ms = 20;
+        QTest::newRow("in many pieces") << QByteArray("/trickled.exe") << trickled << body << true;
+
+        testnet::Answer unsized = plain;
+        unsized.no_length = true;
+        QTest::newRow("no length, ends at close") << QByteArray("/unsized.exe") << unsized << body << false;
+
+        // Text compresses; the compressed answer is many pieces of output per piece of input.
+        QByteArray text;
+        for (int i = 0; text.size() < 4 * 1024 * 1024; ++i)
+            text += "line " + QByteArray::number(i) + " of a generously compressible installer\n";
+        testnet::Answer gzipped;
+        gzipped.body = gzip(text);
+        gzipped.headers = {{"Content-Encoding", "gzip"}};
+        QTest::newRow("gzip, sent anyway") << QByteArray("/gzip.exe") << gzipped << text << false;
+
+        testnet::Answer deflated;
+        deflated.body = qCompress(text).mid(4); // a zlib stream behind Qt's length prefix
+        deflated.headers = {{"Content-Encoding", "deflate"}};
+        QTest::newRow("deflate, sent anyway") << QByteArray("/deflate.exe") << deflated << text << false;
+
+        testnet::Answer empty;
+        QTest::newRow("empty body") << QByteArray("/empty.exe") << empty << QByteArray() << true;
+    }
+    void body_arrives_whole()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(testnet::Answer, answer);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, total_known);
+        service->server().answer("GET", path, answer);
+        const QString name = QString::fromLatin1(path.mid(1));
+        const Report report = download(url(path), name, options());
+        QVERIFY2(report.ok, qPrintable(report.text));
+        QCOMPARE(report.text, QDir::toNativeSeparators(QDir(folder).filePath(name)));
+        QCOMPARE(file_digest(report.text), digest(expected));
+        // The plain body was asked for; compression came only because the server chose it.
+        QCOMPARE(service->server().requests().last().header("Accept-Encoding"), QByteArray("identity"));
+        QVERIFY(!report.progress.isEmpty());
+        for (const auto &step : report.progress) {
+            QCOMPARE(step.second, total_known ? qint64(expected.size()) : qint64(-1));
+            QVERIFY(step.first <= expected.size());
+        }
+    }
+
+    void short_link_redirects_to_the_file()
+    {
+        const QByteArray body = random_bytes(300000);
+        testnet::Answer file;
+        file.body = body;
+        service->server().answer("GET", "/files/real/vc_redist.x64.exe", file);
+        service->server().answer("GET", "/vs/17/release/vc_redist.x64.exe",
+                                 testnet::Answer::redirect(302, url("/files/real/vc_redist.x64.exe").toLatin1()));
+        const Report report =
+            download(url("/vs/17/release/vc_redist.x64.exe"), QStringLiteral("vc_redist.x64.exe"), options());
+        QVERIFY2(report.ok, qPrintable(report.text));
+        QCOMPARE(file_digest(report.text), digest(body));
+    }
+
+    void failures_write_nothing_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("existing");
+        const auto at = [this](const QByteArray &path) { return url(path); };
+        service->server().answer("GET", "/500.exe", testnet::Answer::html(500));
+        service->server().answer("GET", "/to-http.exe",
+                                 testnet::Answer::redirect(302, QByteArray("http://127.0.0.1:") +
+                                                                    QByteArray::number(service->server().port()) +
+                                                                    "/plain.exe"));
+        testnet::Answer brotli;
+        brotli.body = "not really";
+        brotli.headers = {{"Content-Encoding", "br"}};
+        service->server().answer("GET", "/brotli.exe", brotli);
+        testnet::Answer corrupt;
+        corrupt.body = "\x1f\x8b\x08\x00 this is no gzip stream at all";
+        corrupt.headers = {{"Content-Encoding", "gzip"}};
+        service->server().answer("GET", "/corrupt.exe", corrupt);
+
+        for (bool existing : {false, true}) {
+            const char *suffix = existing ? ", existing file kept" : "";
+            QTest::newRow(qPrintable(QStringLiteral("404%1").arg(suffix))) << at("/missing.exe") << existing;
+            QTest::newRow(qPrintable(QStringLiteral("500%1").arg(suffix))) << at("/500.exe") << existing;
+            QTest::newRow(qPrintable(QStringLiteral("refused connection%1").arg(suffix)))
+                << QStringLiteral("https://127.0.0.1:%1/x.exe").arg(testnet::closed_port()) << existing;
+        }
+        QTest::newRow("redirect from https to http") << at("/to-http.exe") << false;
+        QTest::newRow("encoding that cannot be undone") << at("/brotli.exe") << false;
+        QTest::newRow("certificate of another authority") << QStringLiteral("untrusted") << false;
+        QTest::newRow("corrupt gzip") << at("/corrupt.exe") << false;
+    }
+    void failures_write_nothing()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, existing);
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString name = QStringLiteral("failing.exe");
+        const QString path = QDir(folder).filePath(name);
+        QFile::remove(path);
+        const QByteArray before = "an earlier installer of that name";
+        if (existing) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        SoftwareDownloadWorker::Options o = options();
+        if (address == QLatin1String("untrusted")) {
+            o.trusted_roots = QList<QSslCertificate>{testnet::TestPki::create().other_ca};
+            address = url("/plain.exe");
+            service->server().answer("GET", "/plain.exe", testnet::Answer::html(200));
+        }
+        const Report report = download(address, name, o);
+        QVERIFY(!report.ok);
+        QVERIFY(!report.text.isEmpty());
+        if (existing)
+            QCOMPARE(file_digest(path), digest(before));
+        else if (!address.contains(QLatin1String("corrupt")))
+            QVERIFY(!QFile::exists(path));
+    }
+
+    void server_that_stops_mid_body_times_out()
+    {
+        testnet::Answer stops;
+        stops.body = random_bytes(1024 * 1024);
+        stops.stop_after_bytes = 400000;
+        service->server().answer("GET", "/stops.exe", stops);
+        QElapsedTimer clock;
+        clock.start();
+        const Report report = download(url("/stops.exe"), QStringLiteral("stops.exe"), options(700));
+        QVERIFY(!report.ok);
+        QVERIFY2(report.text.contains(QLatin1String("700")), qPrintable(report.text));
+        // What arrived stays where it is.
+        QCOMPARE(QFileInfo(QDir(folder).filePath(QStringLiteral("stops.exe"))).size(), qint64(400000));
+    }
+
+    void destination_that_cannot_be_written()
+    {
+        testnet::Answer file;
+        file.body = "MZ";
+        service->server().answer("GET", "/blocked.exe", file);
+        // A folder where the file should go.
+        QVERIFY(QDir().mkpath(QDir(folder).filePath(QStringLiteral("blocked.exe"))));
+        const Report report = download(url("/blocked.exe"), QStringLiteral("blocked.exe"), options());
+        QVERIFY(!report.ok);
+        QVERIFY2(report.text.contains(QLatin1String("blocked.exe")), qPrintable(report.text));
+    }
+
+    void installer_folder_must_be_private_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("open to others") << "open";
+        QTest::newRow("a link to another folder") << "link";
+        QTest::newRow("a file") << "file";
+    }
+    void installer_folder_must_be_private()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir base;
+        const QString target = base.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(target));
+        const QString shared = base.filePath(QStringLiteral("tessaro-installers"));
+        if (kind == QLatin1String("open")) {
+            QVERIFY(QDir().mkpath(shared));
+            QVERIFY(QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                      QFileDevice::ExeOther));
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(target, shared));
+        } else {
+            QFile file(shared);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        testnet::Answer answer;
+        answer.body = "MZ";
+        service->server().answer("GET", "/private.exe", answer);
+        SoftwareDownloadWorker::Options o = options();
+        o.folder = shared;
+        const int requests = service->server().requests().size();
+        const Report report = download(url("/private.exe"), QStringLiteral("private.exe"), o);
+        QVERIFY(!report.ok);
+        QVERIFY2(report.text.contains(QLatin1String("installer folder")), qPrintable(report.text));
+        QVERIFY(!QFile::exists(target + QStringLiteral("/private.exe")));
+        QCOMPARE(service->server().requests().size(), requests);
+
+        // A fresh folder is made for the user alone.
+        if (QFileInfo(shared).isDir() && !QFileInfo(shared).isSymLink())
+            QVERIFY(QDir(shared).removeRecursively());
+        else
+            QVERIFY(QFile::remove(shared));
+        QVERIFY(download(url("/private.exe"), QStringLiteral("private.exe"), o).ok);
+        QCOMPARE(QFileInfo(shared).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                    QFileDevice::ReadOther | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+    }
+
+    // ---- the panel's download rows, with the stand-in ---------------------------------------
+
+    void two_rows_download_at_once_each_to_its_own_row()
+    {
+        testnet::Answer slow;
+        slow.body = random_bytes(2 * 1024 * 1024);
+        slow.trickle_pieces = 10;
+        slow.trickle_pause_ms = 40;
+        service->server().answer("GET", X64_PATH, slow);
+        testnet::Answer other = slow;
+        other.body = random_bytes(1024 * 1024);
+        service->server().answer("GET", X86_PATH, other);
+
+        auto stand_in = std::make_shared<testapp::InstallerStandIn>();
+        QWidget window;
+        auto *panel = new ExtraSoftwarePanel(QStringLiteral("en"), panel_context(stand_in), &window);
+        window.resize(420, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto *x64 = row(*panel, X64);
+        const auto *x86 = row(*panel, X86);
+        QTest::mouseClick(x64->button, Qt::LeftButton);
+        QTest::mouseClick(x86->button, Qt::LeftButton);
+        QCOMPARE(shown(x64), with(X64, "sw_downloading"));
+        QCOMPARE(shown(x86), with(X86, "sw_downloading"));
+        QVERIFY(x64->progress && x86->progress);
+        QVERIFY(!x64->button->isEnabled());
+
+        QTRY_COMPARE_WITH_TIMEOUT(stand_in->recorded().size(), 2, 20000);
+        QTRY_COMPARE(shown(x64), X64);
+        QTRY_COMPARE(shown(x86), X86);
+        QVERIFY(!x64->progress && !x86->progress);
+        QVERIFY(x64->button->isEnabled());
+
+        QHash<QString, testapp::InstallerStandIn::Call> by_file;
+        for (const auto &call : stand_in->recorded())
+            by_file.insert(QFileInfo(call.path).fileName(), call);
+        QCOMPARE(file_digest(by_file.value(QStringLiteral("vc_redist.x64.exe")).path), digest(slow.body));
+        QCOMPARE(file_digest(by_file.value(QStringLiteral("vc_redist.x86.exe")).path), digest(other.body));
+        for (const auto &call : stand_in->recorded()) {
+            QCOMPARE(call.publisher, QStringLiteral("Microsoft Corporation"));
+            QCOMPARE(call.owner, std::uintptr_t(window.winId()));
+            QCOMPARE(QFileInfo(call.path).absolutePath(), SoftwareDownloadWorker::default_folder());
+        }
+    }
+
+    void progress_bar_follows_the_download()
+    {
+        testnet::Answer slow;
+        slow.body = random_bytes(1024 * 1024);
+        slow.trickle_pieces = 8;
+        slow.trickle_pause_ms = 150;
+        service->server().answer("GET", X64_PATH, slow);
+        auto stand_in = std::make_shared<testapp::InstallerStandIn>();
+        ExtraSoftwarePanel panel(QStringLiteral("en"), panel_context(stand_in));
+        const auto *x64 = row(panel, X64);
+        QTest::mouseClick(x64->button, Qt::LeftButton);
+        QVERIFY(x64->progress);
+        QPointer<QProgressBar> bar = x64->progress;
+        QTRY_VERIFY_WITH_TIMEOUT(bar && bar->maximum() == 1000 && bar->value() > 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(x64), X64, 20000);
+        QTRY_VERIFY(!bar);
+    }
+
+    void start_refused_or_failed_shows_the_error_once()
+    {
+        testnet::Answer file;
+        file.body = "MZ not really a program";
+        service->server().answer("GET", X64_PATH, file);
+        auto stand_in = std::make_shared<testapp::InstallerStandIn>();
+        stand_in->outcome = installer_launch::Outcome::signature_invalid;
+        ExtraSoftwarePanel panel(QStringLiteral("en"), panel_context(stand_in));
+        const auto *x64 = row(panel, X64);
+        // Launching shows between the download and the end of the check.
+        stand_in->gated = true;
+        QTest::mouseClick(x64->button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(stand_in->entered.available() > 0, 20000);
+        QTRY_COMPARE(shown(x64), with(X64, "sw_launching"));
+        stand_in->gate.release();
+        QTRY_COMPARE(shown(x64), with(X64, "sw_error"));
+        stand_in->gated = false;
+
+        // A retry that fails on the network: still exactly one suffix.
+        service->server().answer("GET", X64_PATH, testnet::Answer::html(404));
+        QTest::mouseClick(x64->button, Qt::LeftButton);
+        QCOMPARE(shown(x64), with(X64, "sw_downloading"));
+        QTRY_COMPARE(shown(x64), with(X64, "sw_error"));
+        QTest::mouseClick(x64->button, Qt::LeftButton);
+        QTRY_COMPARE(shown(x64), with(X64, "sw_error"));
+        QCOMPARE(stand_in->recorded().size(), 1);
+        QVERIFY(!stand_in->recorded().first().started);
+    }
+
+    void one_writer_per_file()
+    {
+        testnet::Answer slow;
+        slow.body = random_bytes(512 * 1024);
+        slow.trickle_pieces = 10;
+        slow.trickle_pause_ms = 60;
+        service->server().answer("GET", X64_PATH, slow);
+        auto stand_in = std::make_shared<testapp::InstallerStandIn>();
+        auto context = panel_context(stand_in);
+        const auto requests = [this] {
+            int n = 0;
+            for (const auto &r : service->server().requests())
+                n += r.target == X64_PATH;
+            return n;
+        };
+        const int before = requests();
+        auto panel = std::make_unique<ExtraSoftwarePanel>(QStringLiteral("en"), context);
+        panel->show();
+        const auto *x64 = row(*panel, X64);
+        // A second click on the busy row does nothing.
+        QTest::mouseClick(x64->button, Qt::LeftButton);
+        QTest::mouseClick(x64->button, Qt::LeftButton);
+        QTRY_COMPARE(requests(), before + 1);
+        QTest::qWait(200);
+        QCOMPARE(requests(), before + 1);
+
+        // The panel is replaced mid-download; the new panel's row finds the file still taken.
+        panel = std::make_unique<ExtraSoftwarePanel>(QStringLiteral("en"), context);
+        panel->show();
+        x64 = row(*panel, X64);
+        QTest::mouseClick(x64->button, Qt::LeftButton);
+        QCOMPARE(shown(x64), with(X64, "sw_error"));
+        QTest::qWait(200);
+        QCOMPARE(requests(), before + 1);
+
+        // Once the orphan has ended, the file is free again.
+        QVERIFY(OneShotWorker::wait_for_running(20000));
+        QTest::qWait(50); // the orphan is released on this thread's loop
+        QTest::mouseClick(x64->button, Qt::LeftButton);
+        QCOMPARE(shown(x64), with(X64, "sw_downloading"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(x64), X64, 20000);
+        QCOMPARE(requests(), before + 2);
+        QCOMPARE(stand_in->recorded().size(), 1); // only the new panel's download was started
+    }
+
+    void replaced_panel_starts_nothing_data()
+    {
+        QTest::addColumn<bool>("during_check");
+        QTest::newRow("replaced during the download") << false;
+        QTest::newRow("replaced during the check") << true;
+    }
+    void replaced_panel_starts_nothing()
+    {
+        QFETCH(bool, during_check);
+        testnet::Answer slow;
+        slow.body = random_bytes(512 * 1024);
+        slow.trickle_pieces = 5;
+        slow.trickle_pause_ms = 60;
+        service->server().answer("GET", X64_PATH, slow);
+        auto stand_in = std::make_shared<testapp::InstallerStandIn>();
+        stand_in->gated = during_check;
+        auto panel = std::make_unique<ExtraSoftwarePanel>(QStringLiteral("en"), panel_context(stand_in));
+        QTest::mouseClick(row(*panel, X64)->button, Qt::LeftButton);
+        if (during_check)
+            QTRY_VERIFY_WITH_TIMEOUT(stand_in->entered.available() > 0, 20000);
+        panel.reset();
+        if (during_check)
+            stand_in->gate.release();
+        QVERIFY(OneShotWorker::wait_for_running(20000));
+        QTest::qWait(100); // any queued report would arrive now, and must find nobody
+        if (during_check) {
+            QCOMPARE(stand_in->recorded().size(), 1);
+            QVERIFY(!stand_in->recorded().first().started);
+        } else {
+            QCOMPARE(stand_in->recorded().size(), 0);
+            // The orphaned download ran to its end.
+            QCOMPARE(file_digest(
+                         QDir(SoftwareDownloadWorker::default_folder()).filePath(QStringLiteral("vc_redist.x64.exe"))),
+                     digest(slow.body));
+        }
+    }
+};
+
+const QString TestSoftwareDownload::X64 = QStringLiteral("Microsoft Visual C++ Redistributable (x64)");
+const QString TestSoftwareDownload::X86 = QStringLiteral("Microsoft Visual C++ Redistributable (x86)");
+const QByteArray TestSoftwareDownload::X64_PATH = "/vs/17/release/vc_redist.x64.exe";
+const QByteArray TestSoftwareDownload::X86_PATH = "/vs/17/release/vc_redist.x86.exe";
+
+TESSARO_GUI_TEST_MAIN(TestSoftwareDownload)
+#include "tst_software_download.moc"
