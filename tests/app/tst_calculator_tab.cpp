@@ -188,6 +188,18 @@ private slots:
         QTest::newRow("arc a770") << QStringList{"Intel(R) Arc(TM) A770 Graphics"} << "Arc A770"
                                   << "Detected: Intel(R) Arc(TM) A770 Graphics"
                                   << QStringList{"up_dlss_no", "up_fsr_yes", "up_xess_native"} << false;
+        // Two adapters, the processor's own graphics often first: the faster matched one counts.
+        QTest::newRow("ryzen graphics, then rtx")
+            << QStringList{"AMD Radeon(TM) Graphics", nvidia} << "RTX 4070 SUPER"
+            << "Detected: " + nvidia << QStringList{"up_dlss_yes", "up_fsr_yes", "up_xess_dp4a"} << false;
+        QTest::newRow("laptop: 780M, then rtx laptop")
+            << QStringList{"AMD Radeon 780M Graphics", "NVIDIA GeForce RTX 4060 Laptop GPU"} << "RTX 4060 Laptop GPU"
+            << "Detected: NVIDIA GeForce RTX 4060 Laptop GPU"
+            << QStringList{"up_dlss_yes", "up_fsr_yes", "up_xess_dp4a"} << false;
+        QTest::newRow("uhd, then arc") << QStringList{"Intel(R) UHD Graphics 770", "Intel(R) Arc(TM) A770 Graphics"}
+                                       << "Arc A770"
+                                       << "Detected: Intel(R) Arc(TM) A770 Graphics"
+                                       << QStringList{"up_dlss_no", "up_fsr_yes", "up_xess_native"} << false;
         QTest::newRow("no adapter") << QStringList{} << key("en", "no_match") << QString() << QStringList{} << true;
         QTest::newRow("unmatched") << QStringList{"Microsoft Basic Render Driver Q"} << key("en", "no_match")
                                    << "Microsoft Basic Render Driver Q" << QStringList{} << true;
