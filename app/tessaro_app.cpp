@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPixmap>
 #include <QSettings>
 #include <QTabBar>
@@ -218,8 +219,10 @@ void TessaroApp::_toggle_blink()
 QString TessaroApp::clock_text(const QDateTime &now, const QString &lang)
 {
     const int weekday = now.date().dayOfWeek() - 1; // Qt: Monday 1 .. Sunday 7
-    return now.toString(QStringLiteral("dd.MM.yyyy")) + SEPARATOR + app_i18n::get_day_name(lang, weekday) + SEPARATOR +
-           now.toString(QStringLiteral("HH:mm:ss"));
+    // Fixed Western digits whatever the system's locale: QDateTime::toString would take its digits.
+    const QLocale c = QLocale::c();
+    return c.toString(now, QStringLiteral("dd.MM.yyyy")) + SEPARATOR + app_i18n::get_day_name(lang, weekday) +
+           SEPARATOR + c.toString(now, QStringLiteral("HH:mm:ss"));
 }
 
 void TessaroApp::_update_clock()

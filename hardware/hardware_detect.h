@@ -23,6 +23,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace hardware_detect {
@@ -111,6 +112,9 @@ struct HardwareInventory {
     const calculator::CpuRecord *cpu_match = nullptr;
     QString gpu_raw;
     const calculator::GpuRecord *gpu_match = nullptr;
+    // Every adapter name that was kept (trimmed, not empty, not a basic or remote display), in
+    // the order of `_adapter_preference`; `gpu_raw` is one of them, or empty when there is none.
+    QStringList gpu_adapters;
     int ram_gb = 16;
     std::vector<RamModule> ram_modules;
     QString motherboard;
@@ -123,6 +127,18 @@ struct DetectionResult {
     QString error;
     bool ok() const { return inventory.has_value(); }
 };
+
+// The kept adapter names with those that name NVIDIA or RADEON (in any letter case) first, each
+// part in the order reported. Its first name is the pick made without the databases.
+QStringList _adapter_preference(const QStringList &kept);
+
+// The adapter that counts, with its match. A machine with an integrated and a discrete adapter
+// reports both, often the integrated one first, and a name alone does not tell which is faster:
+// of the adapters that match a record, the one whose record scores highest (the earlier one in
+// preference order on equal scores); when none matches, the first in preference order, unmatched.
+// No adapter gives an empty name and no match.
+std::pair<QString, const calculator::GpuRecord *> _choose_adapter(const QStringList &adapters,
+                                                                  const std::vector<calculator::GpuRecord> &gpus);
 
 // The nearest of `common_sizes`; the smaller one on a tie.
 int round_ram_to_common_size(double gb);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #ifdef _WIN32
 #include "wmi_source.h"
@@ -102,16 +104,8 @@ bool read_inventory(inventory::InventorySource &source, HardwareInventory *inv, 
             !name.contains(QLatin1String("Remote Display")))
             kept.append(name);
     }
-    inv->gpu_raw.clear();
-    for (const QString &name : kept) {
-        const QString upper = _upper(name);
-        if (upper.contains(QLatin1String("NVIDIA")) || upper.contains(QLatin1String("RADEON"))) {
-            inv->gpu_raw = name;
-            break;
-        }
-    }
-    if (inv->gpu_raw.isEmpty() && !kept.isEmpty())
-        inv->gpu_raw = kept.front();
+    inv->gpu_adapters = _adapter_preference(kept);
+    inv->gpu_raw = inv->gpu_adapters.isEmpty() ? QString() : inv->gpu_adapters.front();
 
     if (!reader.list("Win32_PhysicalMemory", {"Capacity", "Manufacturer"}, &rows))
         return fail();
@@ -167,6 +161,36 @@ bool read_inventory(inventory::InventorySource &source, HardwareInventory *inv, 
 
 } // namespace
 
+QStringList _adapter_preference(const QStringList &kept)
+{
+    QStringList preferred;
+    QStringList others;
+    for (const QString &name : kept) {
+        const QString upper = _upper(name);
+        if (upper.contains(QLatin1String("NVIDIA")) || upper.contains(QLatin1String("RADEON")))
+            preferred.append(name);
+        else
+            others.append(name);
+    }
+    return preferred + others;
+}
+
+std::pair<QString, const calculator::GpuRecord *> _choose_adapter(const QStringList &adapters,
+                                                                  const std::vector<calculator::GpuRecord> &gpus)
+{
+    QString chosen = adapters.isEmpty() ? QString() : adapters.front();
+    const calculator::GpuRecord *best = nullptr;
+    for (const QString &name : adapters) {
+        const calculator::GpuRecord *record = match_gpu(name, gpus);
+        // Strictly higher only: on equal scores the earlier adapter in preference order stays.
+        if (record && (!best || record->score > best->score)) {
+            best = record;
+            chosen = name;
+        }
+    }
+    return {chosen, best};
+}
+
 int round_ram_to_common_size(double gb)
 {
     if (gb > common_sizes.back())
@@ -210,6 +234,7 @@ HardwareInventory sample_inventory(const Databases &db)
     inv.cpu_match = match_cpu(inv.cpu_raw, db.cpus);
     inv.gpu_raw = QStringLiteral("NVIDIA GeForce RTX 4070");
     inv.gpu_match = match_gpu(inv.gpu_raw, db.gpus);
+    inv.gpu_adapters = QStringList{inv.gpu_raw};
     inv.ram_gb = 32;
     inv.ram_modules = {{16, QStringLiteral("Kingston")}, {16, QStringLiteral("Kingston")}};
     inv.motherboard = QStringLiteral("ÖRNEK VERİ (Windows dışında çalışıyorsunuz)");
@@ -240,7 +265,7 @@ DetectionResult detect_hardware(std::unique_ptr<inventory::InventorySource> sour
     }
 
     inv.cpu_match = match_cpu(inv.cpu_raw, db.cpus);
-    inv.gpu_match = match_gpu(inv.gpu_raw, db.gpus);
+    std::tie(inv.gpu_raw, inv.gpu_match) = _choose_adapter(inv.gpu_adapters, db.gpus);
     if (inv.motherboard.isEmpty())
         inv.motherboard = UNKNOWN_TEXT;
     if (inv.bios_version.isEmpty())

@@ -1,5 +1,6 @@
 #include "pages/calculator_tab.h"
 
+#include "game_search.h"
 #include "workers/detection_worker.h"
 #include "widgets/extra_software_panel.h"
 #include "widgets/group_panel.h"
@@ -177,6 +178,16 @@ void CalculatorTab::_build_ui()
     table->verticalHeader()->setVisible(false);
     table->setWordWrap(false);
     table->setTextElideMode(Qt::ElideRight);
+    // Said inside the table, where the rows would be, when the search keeps none of them.
+    no_results_label = new QLabel(t(QStringLiteral("search_no_results")));
+    no_results_label->setObjectName(QStringLiteral("NoResultsLabel"));
+    no_results_label->setAlignment(Qt::AlignCenter);
+    no_results_label->setWordWrap(true);
+    no_results_label->setStyleSheet(QStringLiteral("color: #8a919c; font-size: 13px; background: transparent;"));
+    no_results_label->hide();
+    auto *notice = new QVBoxLayout(table->viewport());
+    notice->setContentsMargins(16, 16, 16, 16);
+    notice->addWidget(no_results_label);
     left_layout->addWidget(table, 1);
     results->addWidget(left, 3);
 
@@ -374,11 +385,11 @@ void CalculatorTab::_recalculate()
 
 void CalculatorTab::_refresh_table_filter()
 {
-    const QString query = search_box->text().trimmed().toLower();
+    const QString query = search_box->text();
     std::vector<const calculator::EstimateRow *> kept;
     kept.reserve(_all_results.size());
     for (const calculator::EstimateRow &row : _all_results) {
-        if (query.isEmpty() || row.name.toLower().contains(query) || row.genre.toLower().contains(query))
+        if (app_i18n::game_matches_search(query, row.name, row.genre, lang))
             kept.push_back(&row);
     }
     if (_highlighted_game_id) {
@@ -387,6 +398,8 @@ void CalculatorTab::_refresh_table_filter()
                               [&remembered](const calculator::EstimateRow *row) { return row->id == remembered; });
     }
     _populate_table(kept);
+    // Before the first calculation the table is empty by design and says nothing.
+    no_results_label->setVisible(kept.empty() && !_all_results.empty());
 }
 
 void CalculatorTab::_populate_table(const std::vector<const calculator::EstimateRow *> &rows)

@@ -85,6 +85,8 @@ public:
     QPushButton *browse_btn = nullptr;
     QLabel *picker_feedback = nullptr;
     QTableWidget *table = nullptr;
+    // Over the empty table when the search keeps no row.
+    QLabel *no_results_label = nullptr;
     // The right-hand column: the additional-software panel goes here, alone.
     QVBoxLayout *software_column = nullptr;
     QWidget *extra_software_panel = nullptr;

@@ -47,10 +47,17 @@ EulaDialog::EulaDialog(const QString &lang, QWidget *parent) : QDialog(parent)
     theme::set_class(_accept_btn, "BrowseBtn");
     theme::style_primary_button_disabled(_accept_btn);
     _accept_btn->setEnabled(false);
+    // Enter means continue, and only once the box is ticked: while the button is disabled Enter
+    // does nothing. Without a default of its own the dialog would make the first button, the
+    // reject button, the default, and Enter would end the program. The reject button still acts
+    // on Enter while it has the focus, as any focused button does; Escape rejects.
+    _accept_btn->setDefault(true);
     buttons->addWidget(_reject_btn);
     buttons->addStretch();
     buttons->addWidget(_accept_btn);
     layout->addLayout(buttons);
+    // The keyboard starts on the text, where the arrow keys scroll it, one Tab from the box.
+    text->setFocus();
 
     connect(_checkbox, &QCheckBox::toggled, this, &EulaDialog::_on_checkbox_toggled);
     connect(_reject_btn, &QPushButton::clicked, this, &QDialog::reject);

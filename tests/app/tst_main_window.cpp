@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLocale>
 #include <QTabWidget>
 
 #include <memory>
@@ -139,6 +140,10 @@ private slots:
         QCOMPARE(TessaroApp::clock_text(at, lang), expected);
         QCOMPARE(TessaroApp::clock_text(QDateTime(QDate(2026, 1, 11), QTime(23, 59, 59)), QStringLiteral("en")),
                  QStringLiteral("11.01.2026  \u00b7  Sunday  \u00b7  23:59:59"));
+        // CTest runs this test a second time under a locale with other digits (see its CMakeLists);
+        // make sure that run really has them.
+        if (qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("ar_EG")))
+            QVERIFY(QLocale::system().zeroDigit() != QLatin1Char('0'));
     }
 
     void probe_result_then_language_change_keeps_it()

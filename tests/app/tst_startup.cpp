@@ -61,6 +61,13 @@ private:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     }
 
+    // Keys go where a keyboard sends them: to the dialog's focus widget, then up to the dialog.
+    static void press(EulaDialog *dialog, Qt::Key key)
+    {
+        QWidget *target = dialog->focusWidget();
+        QTest::keyClick(target ? target : dialog, key);
+    }
+
     static QVariant stored(const char *key)
     {
         return QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp")).value(QLatin1String(key));
@@ -138,6 +145,59 @@ private slots:
         QCOMPARE(QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp")).allKeys(), QStringList());
         QTest::qWait(50);
         QCOMPARE(service->server().requests().size(), requests_before);
+    }
+
+    void enter_key_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("open_after_enter");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("enter at once") << "enter" << true << false;
+        QTest::newRow("tab to the box, space, enter") << "tab-space-enter" << false << true;
+        QTest::newRow("ticked with the mouse, enter") << "tick-enter" << false << true;
+        QTest::newRow("ticked and unticked, enter") << "tick-tick-enter" << true << false;
+        // A focused button acts on Enter, the reject button too.
+        QTest::newRow("tab to reject, enter") << "tab-reject-enter" << false << false;
+    }
+    void enter_key()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, open_after_enter);
+        QFETCH(bool, accepted);
+        bool open = false;
+        bool shown = false;
+        const int status = run(
+            [&](EulaDialog *dialog) {
+                QVERIFY(dialog);
+                if (route.startsWith("tab")) {
+                    QWidget *wanted = route == "tab-reject-enter" ? static_cast<QWidget *>(dialog->reject_button())
+                                                                  : dialog->checkbox();
+                    for (int i = 0; i < 4 && dialog->focusWidget() != wanted; ++i)
+                        press(dialog, Qt::Key_Tab);
+                    QCOMPARE(dialog->focusWidget(), wanted);
+                    if (route == "tab-space-enter")
+                        press(dialog, Qt::Key_Space);
+                } else if (route.startsWith("tick")) {
+                    tick(dialog);
+                    if (route == "tick-tick-enter")
+                        tick(dialog);
+                }
+                press(dialog, Qt::Key_Return);
+                QTest::qWait(20);
+                open = dialog->isVisible();
+                if (open) {
+                    press(dialog, Qt::Key_Enter); // the keypad's Enter is the same key
+                    QTest::qWait(20);
+                    open = dialog->isVisible();
+                }
+                if (open)
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+            },
+            &shown);
+        QCOMPARE(status, 0);
+        QCOMPARE(open, open_after_enter);
+        QCOMPARE(shown, accepted);
+        QCOMPARE(stored("eula_accepted_v2").toBool(), accepted);
     }
 
     void accept_stores_true_and_next_start_skips_dialog()

@@ -11,6 +11,14 @@ inline calculator::GpuRecord gpu(const char *id, const char *name, std::optional
     return calculator::GpuRecord{QString::fromUtf8(id), QString::fromUtf8(name), 100, std::move(vendor)};
 }
 
+// A GPU record with its own score, for choices between adapters.
+inline calculator::GpuRecord scored_gpu(const char *id, const char *name, double score)
+{
+    calculator::GpuRecord record = gpu(id, name);
+    record.score = score;
+    return record;
+}
+
 inline calculator::CpuRecord cpu(const char *id, const char *name)
 {
     return calculator::CpuRecord{QString::fromUtf8(id), QString::fromUtf8(name), 100};

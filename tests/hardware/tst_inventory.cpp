@@ -140,34 +140,102 @@ void TestInventory::full_machine_record()
     QCOMPARE(log.properties[4], (std::vector<std::string>{"SMBIOSBIOSVersion", "Version"}));
 }
 
+namespace {
+
+// Adapters with the scores of the shipped database, so that an integrated chip scores below a
+// discrete card; "AMD Radeon(TM) Graphics" (noise words only) and "Microsoft Hyper-V Video" match
+// nothing.
+const std::unique_ptr<Databases> kAdapterDb =
+    make_databases({scored_gpu("rtx-4070-super", "RTX 4070 SUPER", 80), scored_gpu("rtx-4070", "RTX 4070", 70),
+                    scored_gpu("rtx-4060-laptop", "RTX 4060 Laptop GPU", 52), scored_gpu("rtx-3060", "RTX 3060", 45),
+                    scored_gpu("rx-6600", "RX 6600", 42), scored_gpu("arc-a770", "Arc A770", 52),
+                    scored_gpu("radeon-780m", "Radeon 780M", 17), scored_gpu("iris-xe", "Iris Xe Graphics", 7),
+                    scored_gpu("uhd-770", "UHD Graphics 770", 4), scored_gpu("uhd-630", "UHD Graphics 630", 3)},
+                   {cpu("ryzen-7-7800x3d", "Ryzen 7 7800X3D")}, {});
+
+} // namespace
+
 void TestInventory::adapter_choice_data()
 {
     QTest::addColumn<QStringList>("adapters");
     QTest::addColumn<QString>("chosen");
-    QTest::newRow("basic display excluded")
-        << QStringList{"Microsoft Basic Display Adapter", "Intel(R) UHD Graphics 630"} << "Intel(R) UHD Graphics 630";
-    QTest::newRow("remote display excluded")
-        << QStringList{"Microsoft Remote Display Adapter", "AMD Radeon(TM) Graphics"} << "AMD Radeon(TM) Graphics";
-    QTest::newRow("nvidia preferred though second")
-        << QStringList{"Intel(R) UHD Graphics 630", "NVIDIA GeForce RTX 3060"} << "NVIDIA GeForce RTX 3060";
-    QTest::newRow("first preferred wins")
-        << QStringList{"AMD Radeon RX 6600", "NVIDIA GeForce RTX 3060"} << "AMD Radeon RX 6600";
-    QTest::newRow("preference ignores case")
-        << QStringList{"Intel(R) Iris(R) Xe Graphics", "amd radeon rx 6600m"} << "amd radeon rx 6600m";
+    QTest::addColumn<QString>("match_id"); // empty: no match
+
+    // One adapter: that one, matched or not, as before.
+    QTest::newRow("one discrete") << QStringList{"NVIDIA GeForce RTX 4070"} << "NVIDIA GeForce RTX 4070"
+                                  << "rtx-4070";
+    QTest::newRow("one integrated") << QStringList{"Intel(R) UHD Graphics 630"} << "Intel(R) UHD Graphics 630"
+                                    << "uhd-630";
+    QTest::newRow("one unmatched") << QStringList{"AMD Radeon(TM) Graphics"} << "AMD Radeon(TM) Graphics"
+                                   << "";
+    QTest::newRow("trimmed") << QStringList{"  NVIDIA GeForce RTX 4070 \t"} << "NVIDIA GeForce RTX 4070"
+                             << "rtx-4070";
+
+    // Integrated and discrete: the higher score, whichever comes first and whoever makes it.
+    QTest::newRow("ryzen graphics first, unmatched")
+        << QStringList{"AMD Radeon(TM) Graphics", "NVIDIA GeForce RTX 4070 SUPER"} << "NVIDIA GeForce RTX 4070 SUPER"
+        << "rtx-4070-super";
+    QTest::newRow("laptop: 780M first") << QStringList{"AMD Radeon 780M Graphics", "NVIDIA GeForce RTX 4060 Laptop GPU"}
+                                        << "NVIDIA GeForce RTX 4060 Laptop GPU"
+                                        << "rtx-4060-laptop";
+    QTest::newRow("laptop: 780M second") << QStringList{"NVIDIA GeForce RTX 4060 Laptop GPU",
+                                                        "AMD Radeon 780M Graphics"}
+                                         << "NVIDIA GeForce RTX 4060 Laptop GPU"
+                                         << "rtx-4060-laptop";
+    QTest::newRow("intel only: UHD then Arc")
+        << QStringList{"Intel(R) UHD Graphics 770", "Intel(R) Arc(TM) A770 Graphics"}
+        << "Intel(R) Arc(TM) A770 Graphics"
+        << "arc-a770";
+    QTest::newRow("laptop: Iris Xe then RTX")
+        << QStringList{"Intel(R) Iris(R) Xe Graphics", "NVIDIA GeForce RTX 4060 Laptop GPU"}
+        << "NVIDIA GeForce RTX 4060 Laptop GPU"
+        << "rtx-4060-laptop";
+    QTest::newRow("uhd then nvidia") << QStringList{"Intel(R) UHD Graphics 630", "NVIDIA GeForce RTX 3060"}
+                                     << "NVIDIA GeForce RTX 3060"
+                                     << "rtx-3060";
+    QTest::newRow("two makers: the faster, not the first")
+        << QStringList{"AMD Radeon RX 6600", "NVIDIA GeForce RTX 3060"} << "NVIDIA GeForce RTX 3060"
+        << "rtx-3060";
+    QTest::newRow("equal scores: NVIDIA or RADEON first")
+        << QStringList{"Intel(R) Arc(TM) A770 Graphics", "NVIDIA GeForce RTX 4060 Laptop GPU"}
+        << "NVIDIA GeForce RTX 4060 Laptop GPU"
+        << "rtx-4060-laptop";
+    QTest::newRow("equal scores: the earlier")
+        << QStringList{"NVIDIA GeForce RTX 3060", "NVIDIA GeForce RTX 3060"} << "NVIDIA GeForce RTX 3060"
+        << "rtx-3060";
+    QTest::newRow("a match beats an unmatched name")
+        << QStringList{"Microsoft Hyper-V Video", "Intel(R) Iris(R) Xe Graphics"} << "Intel(R) Iris(R) Xe Graphics"
+        << "iris-xe";
+    QTest::newRow("excluded adapters never count")
+        << QStringList{"Microsoft Basic Display Adapter", "Microsoft Remote Display Adapter",
+                       "AMD Radeon 780M Graphics"}
+        << "AMD Radeon 780M Graphics"
+        << "radeon-780m";
+
+    // None matches: the first that names NVIDIA or RADEON (any case), else the first kept.
+    QTest::newRow("none matched: radeon preferred")
+        << QStringList{"Microsoft Hyper-V Video", "AMD Radeon(TM) Graphics"} << "AMD Radeon(TM) Graphics"
+        << "";
+    QTest::newRow("none matched: preference ignores case")
+        << QStringList{"Microsoft Hyper-V Video", "amd radeon(tm) graphics"} << "amd radeon(tm) graphics"
+        << "";
+    QTest::newRow("none matched: first kept")
+        << QStringList{"", "  ", "Microsoft Hyper-V Video", "VMware SVGA 3D"} << "Microsoft Hyper-V Video"
+        << "";
     QTest::newRow("exclusion is case-sensitive")
-        << QStringList{"Generic basic display", "Intel(R) UHD Graphics"} << "Generic basic display";
-    QTest::newRow("first kept otherwise")
-        << QStringList{"", "  ", "Intel(R) UHD Graphics 620", "Intel(R) Arc(TM) A770 Graphics"}
-        << "Intel(R) UHD Graphics 620";
-    QTest::newRow("trimmed") << QStringList{"  NVIDIA GeForce RTX 4070 \t"} << "NVIDIA GeForce RTX 4070";
-    QTest::newRow("only excluded") << QStringList{"Microsoft Basic Display Adapter"} << "";
-    QTest::newRow("none") << QStringList{} << "";
+        << QStringList{"Generic basic display", "Microsoft Remote Display Adapter"} << "Generic basic display"
+        << "";
+    QTest::newRow("only excluded") << QStringList{"Microsoft Basic Display Adapter"} << ""
+                                   << "";
+    QTest::newRow("none") << QStringList{} << ""
+                          << "";
 }
 
 void TestInventory::adapter_choice()
 {
     QFETCH(QStringList, adapters);
     QFETCH(QString, chosen);
+    QFETCH(QString, match_id);
     FakeSource::Log log;
     auto source = full_machine(&log);
     auto &rows = source->classes["Win32_VideoController"];
@@ -175,9 +243,22 @@ void TestInventory::adapter_choice()
     for (const QString &name : adapters)
         rows.push_back(named(name.toUtf8().constData()));
     rows.push_back(Instance{{"Name", std::nullopt}}); // an adapter without a name is passed over
-    const HardwareInventory inv = detect_ok(std::move(source));
+    DetectionResult r = detect_hardware(std::move(source), *kAdapterDb);
+    QVERIFY(r.ok());
+    const HardwareInventory &inv = *r.inventory;
     QCOMPARE(inv.gpu_raw, chosen);
-    QVERIFY(inv.gpu_match == (chosen.contains("4070") ? &kDb->gpus[0] : nullptr));
+    QCOMPARE(inv.gpu_match ? inv.gpu_match->id : QString(), match_id);
+    if (inv.gpu_match)
+        QVERIFY(inv.gpu_match >= kAdapterDb->gpus.data() &&
+                inv.gpu_match < kAdapterDb->gpus.data() + kAdapterDb->gpus.size());
+    // Every kept adapter stays in the record, the chosen one among them.
+    QCOMPARE(inv.gpu_adapters.isEmpty(), chosen.isEmpty());
+    QVERIFY(chosen.isEmpty() || inv.gpu_adapters.contains(chosen));
+    for (const QString &name : adapters) {
+        const QString kept = name.trimmed();
+        if (!kept.isEmpty() && !kept.contains(QLatin1String("Display Adapter")))
+            QVERIFY2(inv.gpu_adapters.contains(kept), qPrintable(kept));
+    }
 }
 
 void TestInventory::memory_modules_data()

@@ -125,11 +125,11 @@ QByteArray other_structure(int type, const char *text)
     return s + QByteArray(text) + '\0' + '\0';
 }
 
-const std::unique_ptr<Databases> kDb =
-    make_databases({gpu("rtx-4070", "RTX 4070", "NVIDIA"), gpu("rtx-3060", "RTX 3060", "NVIDIA"),
-                    gpu("rtx-3060-laptop", "RTX 3060 Laptop GPU", "NVIDIA"), gpu("rx-7800-xt", "RX 7800 XT", "AMD"),
-                    gpu("rx-7700-xt", "RX 7700 XT", "AMD"), gpu("iris-xe", "Iris Xe Graphics", "Intel")},
-                   {cpu("ryzen-7-7800x3d", "Ryzen 7 7800X3D"), cpu("i7-11800h", "Core i7-11800H")}, {});
+const std::unique_ptr<Databases> kDb = make_databases(
+    {scored_gpu("rtx-4070", "RTX 4070", 70), scored_gpu("rtx-3060", "RTX 3060", 45),
+     scored_gpu("rtx-3060-laptop", "RTX 3060 Laptop GPU", 40), scored_gpu("rx-7800-xt", "RX 7800 XT", 78),
+     scored_gpu("rx-7700-xt", "RX 7700 XT", 62), scored_gpu("iris-xe", "Iris Xe Graphics", 7)},
+    {cpu("ryzen-7-7800x3d", "Ryzen 7 7800X3D"), cpu("i7-11800h", "Core i7-11800H")}, {});
 
 HardwareInventory detect(const Tree &tree)
 {
@@ -199,7 +199,7 @@ void TestLinuxInventory::laptop_with_two_adapters()
     t.write("proc/cpuinfo", cpuinfo("11th Gen Intel(R) Core(TM) i7-11800H @ 2.30GHz", 2));
     t.meminfo_kb(15'624'000); // 14.9 GB usable of 16
     t.write("usr/share/misc/pci.ids", kPciIds);
-    // The integrated adapter comes first; the NVIDIA name is preferred all the same.
+    // The integrated adapter comes first; both match, and the NVIDIA card scores higher.
     t.card(0, "0000:00:02.0", "0x8086", "0x9a49");
     t.card(1, "0000:00:01.0/0000:01:00.0", "0x10de", "0x2520", "0x030200");
     // No udev record here; the firmware tables are readable: an empty slot, two modules of 8 GB
@@ -216,6 +216,7 @@ void TestLinuxInventory::laptop_with_two_adapters()
     QVERIFY(inv.cpu_match == &kDb->cpus[1]);
     QCOMPARE(inv.gpu_raw, QStringLiteral("NVIDIA GeForce RTX 3060 Laptop GPU"));
     QVERIFY(inv.gpu_match == &kDb->gpus[2]);
+    QCOMPARE(inv.gpu_adapters, (QStringList{"NVIDIA GeForce RTX 3060 Laptop GPU", "Intel Iris Xe Graphics"}));
     QCOMPARE(inv.ram_modules,
              (std::vector<RamModule>{{8, QStringLiteral("Samsung")}, {8, QStringLiteral("SK Hynix")}}));
     QCOMPARE(inv.ram_gb, 16);

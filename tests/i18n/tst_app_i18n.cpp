@@ -47,6 +47,7 @@ const QStringList kKeys{"tab_calculator",
                         "up_balanced",
                         "up_performance",
                         "search_placeholder",
+                        "search_no_results",
                         "browse_btn",
                         "picker_found_prefix",
                         "picker_not_found",
@@ -187,7 +188,7 @@ void TestAppI18n::data_loads_without_errors()
 
 void TestAppI18n::every_language_holds_exactly_the_keys()
 {
-    QCOMPARE(kKeys.size(), 92);
+    QCOMPARE(kKeys.size(), 93);
     const QSet<QString> expected(kKeys.begin(), kKeys.end());
     // The keys that screens compose from a prefix and a value, which no screen names whole.
     QStringList composed;
@@ -203,7 +204,7 @@ void TestAppI18n::every_language_holds_exactly_the_keys()
     for (const QString &lang : SUPPORTED_LANGUAGES) {
         const Catalogue catalogue = STRINGS().value(lang);
         const QSet<QString> keys(catalogue.keyBegin(), catalogue.keyEnd());
-        QCOMPARE(keys.size(), 92);
+        QCOMPARE(keys.size(), 93);
         QVERIFY2(keys == expected, qPrintable(lang + ": missing " + QStringList((expected - keys).values()).join(',') +
                                               "; extra " + QStringList((keys - expected).values()).join(',')));
         const Translator t = get_translator(lang);

@@ -188,6 +188,18 @@ private slots:
         QTest::newRow("arc a770") << QStringList{"Intel(R) Arc(TM) A770 Graphics"} << "Arc A770"
                                   << "Detected: Intel(R) Arc(TM) A770 Graphics"
                                   << QStringList{"up_dlss_no", "up_fsr_yes", "up_xess_native"} << false;
+        // Two adapters, the processor's own graphics often first: the faster matched one counts.
+        QTest::newRow("ryzen graphics, then rtx")
+            << QStringList{"AMD Radeon(TM) Graphics", nvidia} << "RTX 4070 SUPER"
+            << "Detected: " + nvidia << QStringList{"up_dlss_yes", "up_fsr_yes", "up_xess_dp4a"} << false;
+        QTest::newRow("laptop: 780M, then rtx laptop")
+            << QStringList{"AMD Radeon 780M Graphics", "NVIDIA GeForce RTX 4060 Laptop GPU"} << "RTX 4060 Laptop GPU"
+            << "Detected: NVIDIA GeForce RTX 4060 Laptop GPU"
+            << QStringList{"up_dlss_yes", "up_fsr_yes", "up_xess_dp4a"} << false;
+        QTest::newRow("uhd, then arc") << QStringList{"Intel(R) UHD Graphics 770", "Intel(R) Arc(TM) A770 Graphics"}
+                                       << "Arc A770"
+                                       << "Detected: Intel(R) Arc(TM) A770 Graphics"
+                                       << QStringList{"up_dlss_no", "up_fsr_yes", "up_xess_native"} << false;
         QTest::newRow("no adapter") << QStringList{} << key("en", "no_match") << QString() << QStringList{} << true;
         QTest::newRow("unmatched") << QStringList{"Microsoft Basic Render Driver Q"} << key("en", "no_match")
                                    << "Microsoft Basic Render Driver Q" << QStringList{} << true;
@@ -341,13 +353,28 @@ private slots:
                                      << "   " << 115 << QStringList{} << QStringList{};
         QTest::newRow("turkish genre in english")
             << "en" << QString::fromUtf8("açık") << 14 << open_world << QStringList{"Counter-Strike 2"};
-        QTest::newRow("shown genre is not searched") << "en"
-                                                     << "open world" << 0 << QStringList{} << open_world;
-        QTest::newRow("capital I is dotted") << "en" << QString::fromUtf8("AÇIK") << 0 << QStringList{} << open_world;
-        // A Turkish interface still lower-cases I to i.
+        // The genre as the table shows it is searched as well.
+        QTest::newRow("shown genre") << "en"
+                                     << "open world" << 14 << open_world << QStringList{"Counter-Strike 2"};
+        QTest::newRow("shown genre, racing") << "en"
+                                             << "racing" << 3 << QStringList{} << open_world;
+        QTest::newRow("shown genre, german") << "de"
+                                             << "rennspiel" << 3 << QStringList{} << open_world;
+        // Turkish capitals: İ is the capital of i and I that of ı, and both find the other spelling.
+        QTest::newRow("capital I of a Turkish word")
+            << "en" << QString::fromUtf8("AÇIK") << 14 << open_world << QStringList{};
+        QTest::newRow("turkish capitals with İ")
+            << "tr" << QString::fromUtf8("SİMÜLASYON") << 5 << QStringList{} << open_world;
+        QTest::newRow("İ in a name") << "tr" << QString::fromUtf8("Dİablo") << -1 << QStringList{"Diablo IV"}
+                                     << open_world;
         QTest::newRow("name in capitals, trimmed")
             << "tr"
             << "  GRAND THEFT AUTO IV " << 1 << QStringList{"Grand Theft Auto IV"} << QStringList{};
+        // A search that keeps nothing says so.
+        QTest::newRow("nothing, english") << "en"
+                                          << "zelda" << 0 << QStringList{} << open_world;
+        QTest::newRow("nothing, arabic") << "ar"
+                                         << "zelda" << 0 << QStringList{} << open_world;
         QTest::newRow("genre part") << "ja"
                                     << "souls" << -1 << QStringList{"Elden Ring"} << QStringList{"Far Cry 6"};
     }
@@ -377,6 +404,18 @@ private slots:
             std::remove_if(in_order.begin(), in_order.end(), [&names](const QString &n) { return !names.contains(n); }),
             in_order.end());
         QCOMPARE(names, in_order);
+        // The table says so when nothing is left, and only then; the text is the language's.
+        QCOMPARE(p->no_results_label->isVisible(), names.isEmpty());
+        QCOMPARE(ui_text::plain(p->no_results_label->text()), ui_text::plain(key(lang, "search_no_results")));
+        if (names.isEmpty()) {
+            QVERIFY(p->table->viewport()->rect().contains(p->no_results_label->geometry()));
+            QVERIFY(p->no_results_label->width() > p->table->viewport()->width() / 2);
+            // Clearing the search brings every row back and the notice goes.
+            p->search_box->selectAll();
+            QTest::keyClick(p->search_box, Qt::Key_Backspace);
+            QCOMPARE(p->table->rowCount(), 115);
+            QVERIFY(!p->no_results_label->isVisible());
+        }
     }
 
     void picked_game_stays_on_top_until_a_failed_pick()
@@ -499,6 +538,7 @@ private slots:
         QVERIFY(p->gpu_card->selector->isVisible());
         QCOMPARE(spy.count(), 0);
         QCOMPARE(p->table->rowCount(), 0);
+        QVERIFY(!p->no_results_label->isVisible()); // nothing computed yet: no notice either
         QVERIFY(!p->detection_thread.isNull());
 
         machine.gate->open();
