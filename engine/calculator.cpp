@@ -162,6 +162,54 @@ QString optional_positive_whole(const QJsonObject &o, const char *member)
     return {};
 }
 
+// An optional exponent that, where present, must be a number from 0 to 1.
+QString optional_unit_number(const QJsonObject &o, const char *member)
+{
+    const QJsonValue v = o.value(QLatin1String(member));
+    if (v.isUndefined())
+        return {};
+    if (!v.isDouble() || !(v.toDouble() >= 0 && v.toDouble() <= 1))
+        return QStringLiteral("\"%1\" must be a number from 0 to 1").arg(QLatin1String(member));
+    return {};
+}
+
+const char *const kUpscalerNames[] = {"dlss", "fsr", "xess"};
+
+// An optional list of upscaler names; an empty list says the game offers none.
+QString optional_upscalers(const QJsonObject &o, const char *member)
+{
+    const QJsonValue v = o.value(QLatin1String(member));
+    if (v.isUndefined())
+        return {};
+    if (!v.isArray())
+        return QStringLiteral("\"%1\" must be a list of upscaler names").arg(QLatin1String(member));
+    for (const QJsonValue &name : v.toArray()) {
+        if (!name.isString())
+            return QStringLiteral("\"%1\" must be a list of upscaler names").arg(QLatin1String(member));
+        const QString text = name.toString();
+        if (std::none_of(std::begin(kUpscalerNames), std::end(kUpscalerNames),
+                         [&text](const char *known) { return text == QLatin1String(known); })) {
+            // The name is quoted as JSON would write it, so that a line break in it stays one line.
+            const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+            return QStringLiteral("\"%1\" names an unknown upscaler %2 (known: dlss, fsr, xess)")
+                .arg(QLatin1String(member), QString::fromUtf8(quoted.mid(1, quoted.size() - 2)));
+        }
+    }
+    return {};
+}
+
+UpscalerSet read_upscalers(const QJsonArray &names)
+{
+    UpscalerSet set;
+    for (const QJsonValue &name : names) {
+        const QString text = name.toString();
+        set.dlss |= text == QLatin1String("dlss");
+        set.fsr |= text == QLatin1String("fsr");
+        set.xess |= text == QLatin1String("xess");
+    }
+    return set;
+}
+
 enum class Kind { Gpu, Cpu, Game };
 
 QString check_record(const QJsonObject &o, Kind kind)
@@ -180,6 +228,8 @@ QString check_record(const QJsonObject &o, Kind kind)
         first(require_number(o, "min_ram", false));
         first(require_number(o, "rec_ram", false));
         first(optional_positive_whole(o, "fps_cap"));
+        first(optional_unit_number(o, "resolution_scaling"));
+        first(optional_upscalers(o, "upscalers"));
     } else {
         first(require_number(o, "score", true));
     }
@@ -306,18 +356,19 @@ LoadResult load_databases(const QString &data_dir)
     db->games.reserve(games->size());
     for (const QJsonValue &v : *games) {
         const QJsonObject o = v.toObject();
-        GameRecord g{o.value(QLatin1String("id")).toString(),
-                     o.value(QLatin1String("name")).toString(),
-                     o.value(QLatin1String("genre")).toString(),
-                     o.value(QLatin1String("base_fps")).toDouble(),
-                     o.value(QLatin1String("gpu_weight")).toDouble(),
-                     o.value(QLatin1String("cpu_weight")).toDouble(),
-                     o.value(QLatin1String("min_ram")).toDouble(),
-                     o.value(QLatin1String("rec_ram")).toDouble(),
-                     std::nullopt};
+        GameRecord g{o.value(QLatin1String("id")).toString(),         o.value(QLatin1String("name")).toString(),
+                     o.value(QLatin1String("genre")).toString(),      o.value(QLatin1String("base_fps")).toDouble(),
+                     o.value(QLatin1String("gpu_weight")).toDouble(), o.value(QLatin1String("cpu_weight")).toDouble(),
+                     o.value(QLatin1String("min_ram")).toDouble(),    o.value(QLatin1String("rec_ram")).toDouble()};
         const QJsonValue cap = o.value(QLatin1String("fps_cap"));
         if (!cap.isUndefined())
             g.fps_cap = static_cast<int>(cap.toDouble()); // checked above: a whole number in range
+        const QJsonValue scaling = o.value(QLatin1String("resolution_scaling"));
+        if (!scaling.isUndefined())
+            g.resolution_scaling = scaling.toDouble();
+        const QJsonValue upscalers = o.value(QLatin1String("upscalers"));
+        if (!upscalers.isUndefined())
+            g.upscalers = read_upscalers(upscalers.toArray());
         db->games.push_back(std::move(g));
     }
     db->build_id_maps();
@@ -418,18 +469,34 @@ double upscaling_factor(const QString &key)
     return lookup(UPSCALING_MULT, key).value_or(1.0);
 }
 
-std::optional<FpsResult> calculate_fps(const GameRecord &game, double gpu_score, double cpu_score,
-                                       const QString &resolution, const QString &settings, int ram_gb,
-                                       const QString &upscaling, double ref_gpu_score, double ref_cpu_score)
+double upscaling_factor(const GameRecord &game, const QString &key, const UpscalerSet &gpu_upscalers)
 {
-    const std::optional<double> res = resolution_factor(resolution);
-    const std::optional<double> set = settings_factor(settings);
+    if (game.upscalers && !game.upscalers->shares_any(gpu_upscalers))
+        return 1.0;
+    return upscaling_factor(key);
+}
+
+std::optional<Estimate> estimate_fps(const GameRecord &game, double gpu_score, double cpu_score,
+                                     const QString &resolution, const QString &settings, int ram_gb,
+                                     const QString &upscaling, double ref_gpu_score, double ref_cpu_score,
+                                     const UpscalerSet &gpu_upscalers)
+{
+    std::optional<double> res = resolution_factor(resolution);
+    std::optional<double> set = settings_factor(settings);
     if (!res || !set)
         return std::nullopt;
+    double up = upscaling_factor(game, upscaling, gpu_upscalers);
+    // A game light on the graphics card follows resolution, preset and upscaling only in part.
+    // Without the member the factors stay untouched, so such games keep their figures exactly.
+    if (game.resolution_scaling) {
+        res = std::pow(*res, *game.resolution_scaling);
+        set = std::pow(*set, *game.resolution_scaling);
+        up = std::pow(up, *game.resolution_scaling);
+    }
     const double gpu_ratio = gpu_score / ref_gpu_score;
     const double cpu_ratio = cpu_score / ref_cpu_score;
     const double perf = std::pow(gpu_ratio, game.gpu_weight) * std::pow(cpu_ratio, game.cpu_weight);
-    double fps = game.base_fps * perf * *res * *set * upscaling_factor(upscaling);
+    double fps = game.base_fps * perf * *res * *set * up;
     std::optional<QString> warning;
     if (ram_gb < game.min_ram) {
         fps *= 0.5;
@@ -438,11 +505,26 @@ std::optional<FpsResult> calculate_fps(const GameRecord &game, double gpu_score,
         fps *= 0.85;
         warning = RAM_BELOW_RECOMMENDED;
     }
-    int whole = to_whole_fps(fps);
-    // A game locked by its engine shows no more than its lock, however fast the machine.
-    if (game.fps_cap)
-        whole = std::min(whole, *game.fps_cap);
-    return FpsResult{whole, warning};
+    Estimate estimate{to_whole_fps(fps), warning, false};
+    // A game locked by its engine shows no more than its lock, however fast the machine; reaching
+    // the lock exactly counts as held by it.
+    if (game.fps_cap && estimate.fps >= *game.fps_cap) {
+        estimate.fps = *game.fps_cap;
+        estimate.fps_locked = true;
+    }
+    return estimate;
+}
+
+std::optional<FpsResult> calculate_fps(const GameRecord &game, double gpu_score, double cpu_score,
+                                       const QString &resolution, const QString &settings, int ram_gb,
+                                       const QString &upscaling, double ref_gpu_score, double ref_cpu_score,
+                                       const UpscalerSet &gpu_upscalers)
+{
+    const std::optional<Estimate> e = estimate_fps(game, gpu_score, cpu_score, resolution, settings, ram_gb, upscaling,
+                                                   ref_gpu_score, ref_cpu_score, gpu_upscalers);
+    if (!e)
+        return std::nullopt;
+    return FpsResult{e->fps, e->ram_warning};
 }
 
 std::optional<FpsResult> calculate_fps(const GameRecord &game, double gpu_score, double cpu_score,
@@ -464,16 +546,17 @@ const Tier &get_tier(int fps)
 
 std::optional<std::vector<EstimateRow>> calculate_all_games(const Databases &db, double gpu_score, double cpu_score,
                                                             const QString &resolution, const QString &settings,
-                                                            int ram_gb, const QString &upscaling)
+                                                            int ram_gb, const QString &upscaling,
+                                                            const UpscalerSet &gpu_upscalers)
 {
     if (!resolution_factor(resolution) || !settings_factor(settings))
         return std::nullopt;
     std::vector<EstimateRow> rows;
     rows.reserve(db.games.size());
     for (const GameRecord &game : db.games) {
-        const auto [fps, warning] = *calculate_fps(game, gpu_score, cpu_score, resolution, settings, ram_gb, upscaling,
-                                                   db.ref_gpu_score, db.ref_cpu_score);
-        rows.push_back({game.id, game.name, game.genre, fps, &get_tier(fps), warning});
+        const Estimate e = *estimate_fps(game, gpu_score, cpu_score, resolution, settings, ram_gb, upscaling,
+                                         db.ref_gpu_score, db.ref_cpu_score, gpu_upscalers);
+        rows.push_back({game.id, game.name, game.genre, e.fps, &get_tier(e.fps), e.ram_warning, e.fps_locked});
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const EstimateRow &a, const EstimateRow &b) { return a.fps > b.fps; });
@@ -482,9 +565,11 @@ std::optional<std::vector<EstimateRow>> calculate_all_games(const Databases &db,
 
 std::optional<std::vector<EstimateRow>> calculate_all_games(double gpu_score, double cpu_score,
                                                             const QString &resolution, const QString &settings,
-                                                            int ram_gb, const QString &upscaling)
+                                                            int ram_gb, const QString &upscaling,
+                                                            const UpscalerSet &gpu_upscalers)
 {
-    return calculate_all_games(installed(), gpu_score, cpu_score, resolution, settings, ram_gb, upscaling);
+    return calculate_all_games(installed(), gpu_score, cpu_score, resolution, settings, ram_gb, upscaling,
+                               gpu_upscalers);
 }
 
 } // namespace calculator

@@ -34,6 +34,20 @@ struct CpuRecord {
     double score = 0;
 };
 
+// A set of upscalers: the ones a game offers in its menu, or the ones a GPU can run.
+struct UpscalerSet {
+    bool dlss = false;
+    bool fsr = false; // FSR 2 or later; FSR 1 is a spatial filter and does not count
+    bool xess = false;
+
+    bool operator==(const UpscalerSet &o) const { return dlss == o.dlss && fsr == o.fsr && xess == o.xess; }
+    bool operator!=(const UpscalerSet &o) const { return !(*this == o); }
+    bool shares_any(const UpscalerSet &o) const { return (dlss && o.dlss) || (fsr && o.fsr) || (xess && o.xess); }
+};
+
+// What the estimate assumes when the caller names no GPU: every upscaler runs.
+inline constexpr UpscalerSet EVERY_UPSCALER{true, true, true};
+
 struct GameRecord {
     QString id;
     QString name;
@@ -45,6 +59,13 @@ struct GameRecord {
     double rec_ram = 0;
     // The frame rate the game cannot pass as shipped (an engine lock); none for most games.
     std::optional<int> fps_cap = std::nullopt;
+    // How far resolution, preset and upscaling move the game's frame rate: an exponent on those
+    // factors, 0 (not at all) to 1 (fully); none means fully. Set for games whose load on the
+    // graphics card is light.
+    std::optional<double> resolution_scaling = std::nullopt;
+    // The upscalers the game offers; none means unknown, and the upscaling factor applies as it
+    // always has.
+    std::optional<UpscalerSet> upscalers = std::nullopt;
 };
 
 class Databases {
@@ -159,6 +180,14 @@ struct EstimateRow {
     int fps = 1;
     const Tier *tier = nullptr; // points into TIERS
     std::optional<QString> ram_warning;
+    bool fps_locked = false; // the figure is the game's `fps_cap`: the machine would reach more
+};
+
+// One game's estimate with what explains it.
+struct Estimate {
+    int fps = 1;
+    std::optional<QString> ram_warning;
+    bool fps_locked = false;
 };
 
 using FpsResult = std::pair<int, std::optional<QString>>;
@@ -169,13 +198,24 @@ std::optional<double> settings_factor(const QString &key);
 // The upscaling factor; any text outside the table counts as "off".
 double upscaling_factor(const QString &key);
 
-// Estimated frame rate and memory warning of one game, never above the game's `fps_cap`. A
-// resolution or preset key outside its table yields nothing: the caller has to look before using
-// the figure.
+// The upscaling factor for one game on one GPU: 1 where the game offers no upscaler that the GPU
+// runs (a game without an `upscalers` list takes the table's factor).
+double upscaling_factor(const GameRecord &game, const QString &key, const UpscalerSet &gpu_upscalers);
+
+// Estimated frame rate of one game, never above the game's `fps_cap`, with its memory warning and
+// whether the lock held it. `gpu_upscalers` is what the chosen GPU runs. A resolution or preset
+// key outside its table yields nothing: the caller has to look before using the figure.
+[[nodiscard]] std::optional<Estimate> estimate_fps(const GameRecord &game, double gpu_score, double cpu_score,
+                                                   const QString &resolution, const QString &settings, int ram_gb,
+                                                   const QString &upscaling, double ref_gpu_score, double ref_cpu_score,
+                                                   const UpscalerSet &gpu_upscalers = EVERY_UPSCALER);
+
+// The same figure as the pair (fps, ram_warning).
 [[nodiscard]] std::optional<FpsResult> calculate_fps(const GameRecord &game, double gpu_score, double cpu_score,
                                                      const QString &resolution, const QString &settings, int ram_gb,
                                                      const QString &upscaling, double ref_gpu_score,
-                                                     double ref_cpu_score);
+                                                     double ref_cpu_score,
+                                                     const UpscalerSet &gpu_upscalers = EVERY_UPSCALER);
 [[nodiscard]] std::optional<FpsResult> calculate_fps(const GameRecord &game, double gpu_score, double cpu_score,
                                                      const QString &resolution, const QString &settings, int ram_gb,
                                                      const QString &upscaling = QStringLiteral("off"));
@@ -186,9 +226,11 @@ const Tier &get_tier(int fps);
 // preset key outside its table yields nothing rather than an empty list.
 [[nodiscard]] std::optional<std::vector<EstimateRow>>
 calculate_all_games(const Databases &db, double gpu_score, double cpu_score, const QString &resolution,
-                    const QString &settings, int ram_gb, const QString &upscaling = QStringLiteral("off"));
+                    const QString &settings, int ram_gb, const QString &upscaling = QStringLiteral("off"),
+                    const UpscalerSet &gpu_upscalers = EVERY_UPSCALER);
 [[nodiscard]] std::optional<std::vector<EstimateRow>>
 calculate_all_games(double gpu_score, double cpu_score, const QString &resolution, const QString &settings, int ram_gb,
-                    const QString &upscaling = QStringLiteral("off"));
+                    const QString &upscaling = QStringLiteral("off"),
+                    const UpscalerSet &gpu_upscalers = EVERY_UPSCALER);
 
 } // namespace calculator

@@ -279,4 +279,9 @@ UpscalerSupport get_supported_upscalers(const GpuRecord *gpu_match)
     return support;
 }
 
+calculator::UpscalerSet runnable_upscalers(const UpscalerSupport &support)
+{
+    return calculator::UpscalerSet{support.dlss, support.fsr, !support.xess.isEmpty()};
+}
+
 } // namespace hardware_detect

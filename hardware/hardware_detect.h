@@ -70,6 +70,10 @@ struct UpscalerSupport {
 
 UpscalerSupport get_supported_upscalers(const calculator::GpuRecord *gpu_match);
 
+// The upscalers a GPU with this support can run, as the estimate takes them: XeSS runs on every
+// GPU (natively or in its compatibility mode).
+calculator::UpscalerSet runnable_upscalers(const UpscalerSupport &support);
+
 // --- Inventory ----------------------------------------------------------------------------------
 
 #ifdef _WIN32

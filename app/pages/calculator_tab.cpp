@@ -376,8 +376,9 @@ void CalculatorTab::_recalculate()
     const calculator::CpuRecord *cpu = calculator::CPU_BY_ID().value(*detected_cpu_id);
     if (!gpu || !cpu)
         return;
-    std::optional<std::vector<calculator::EstimateRow>> rows =
-        calculator::calculate_all_games(gpu->score, cpu->score, resolution, settings_level, ram_gb, upscaling);
+    std::optional<std::vector<calculator::EstimateRow>> rows = calculator::calculate_all_games(
+        gpu->score, cpu->score, resolution, settings_level, ram_gb, upscaling,
+        hardware_detect::runnable_upscalers(hardware_detect::get_supported_upscalers(gpu)));
     _all_results = rows ? std::move(*rows) : std::vector<calculator::EstimateRow>();
     emit recalculated();
     _refresh_table_filter();

@@ -52,6 +52,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const calculator::GameRecord *game = r.databases->game_by_id.value(row.id);
             if (game->fps_cap && row.fps > *game->fps_cap)
                 std::abort(); // a locked game never passes its lock
+            if (row.fps_locked && (!game->fps_cap || row.fps != *game->fps_cap))
+                std::abort(); // the mark stands only on the lock itself
+            if (game->resolution_scaling && !(*game->resolution_scaling >= 0 && *game->resolution_scaling <= 1))
+                std::abort();
+        }
+        // On a GPU without DLSS, a game that offers no upscaler the GPU runs gets no gain from
+        // upscaling; a game that follows resolution and preset not at all ignores them.
+        const calculator::UpscalerSet radeon{false, true, true};
+        for (const calculator::GameRecord &game : r.databases->games) {
+            const auto upscaled = calculator::estimate_fps(
+                game, 50, 150, QStringLiteral("1440p"), QStringLiteral("high"), 8, QStringLiteral("performance"),
+                r.databases->ref_gpu_score, r.databases->ref_cpu_score, radeon);
+            const auto plain = calculator::estimate_fps(game, 50, 150, QStringLiteral("1440p"), QStringLiteral("high"),
+                                                        8, QStringLiteral("off"), r.databases->ref_gpu_score,
+                                                        r.databases->ref_cpu_score, radeon);
+            if (!upscaled || !plain)
+                std::abort();
+            if (game.upscalers && !game.upscalers->shares_any(radeon) && upscaled->fps != plain->fps)
+                std::abort();
+            if (game.resolution_scaling == 0.0) {
+                const auto elsewhere = calculator::estimate_fps(
+                    game, 50, 150, QStringLiteral("720p"), QStringLiteral("low"), 8, QStringLiteral("off"),
+                    r.databases->ref_gpu_score, r.databases->ref_cpu_score, radeon);
+                if (!elsewhere || elsewhere->fps != plain->fps)
+                    std::abort();
+            }
         }
     }
     return 0;

@@ -166,6 +166,7 @@ private slots:
     void every_alias_id_present();
     void game_fields_in_range();
     void engine_locks_hold();
+    void light_games_and_their_upscalers();
     void gpu_vendors_exact();
     void hardware_keys_present_and_distinct();
     void game_keys_recognisable();
@@ -280,6 +281,47 @@ void TestShippedData::engine_locks_hold()
         QCOMPARE(row.fps, locks.value(row.id));
         QCOMPARE(row.tier, &get_tier(locks.value(row.id)));
     }
+}
+
+void TestShippedData::light_games_and_their_upscalers()
+{
+    // The games that set how far resolution and preset move them, and those whose upscalers are
+    // known (data/README.md gives the sources); every other game scales and upscales as designed.
+    const QHash<QString, double> scaling{{"stardew-valley", 0}, {"tekken-8", 0}, {"mk1", 0}};
+    const QHash<QString, UpscalerSet> upscalers{{"cs2", {}}, {"valorant", {}}, {"stardew-valley", {}}};
+    QHash<QString, double> found_scaling;
+    QHash<QString, UpscalerSet> found_upscalers;
+    for (const GameRecord &g : m_db->games) {
+        if (g.resolution_scaling)
+            found_scaling.insert(g.id, *g.resolution_scaling);
+        if (g.upscalers)
+            found_upscalers.insert(g.id, *g.upscalers);
+    }
+    QCOMPARE(found_scaling, scaling);
+    QCOMPARE(found_upscalers, upscalers);
+
+    // The machine of the report (RTX 4070 SUPER, Ryzen 7 7800X3D, 32 GB) at 4K "ultra": the light
+    // locked games hold their lock, and "performance" upscaling leaves the two shooters alone.
+    const double gpu = m_db->gpu_by_id.value("rtx-4070-super")->score;
+    const double cpu = m_db->cpu_by_id.value("ryzen-7-7800x3d")->score;
+    const auto off = calculate_all_games(*m_db, gpu, cpu, "4k", "ultra", 32);
+    const auto performance = calculate_all_games(*m_db, gpu, cpu, "4k", "ultra", 32, "performance");
+    QVERIFY(off && performance);
+    QHash<QString, const EstimateRow *> at_off, at_performance;
+    for (const EstimateRow &row : *off)
+        at_off.insert(row.id, &row);
+    for (const EstimateRow &row : *performance)
+        at_performance.insert(row.id, &row);
+    for (const char *id : {"stardew-valley", "tekken-8", "mk1"}) {
+        QCOMPARE(at_off.value(id)->fps, 60);
+        QVERIFY2(at_off.value(id)->fps_locked, id);
+    }
+    QCOMPARE(at_off.value("valorant")->fps, 196);
+    QCOMPARE(at_performance.value("valorant")->fps, 196);
+    QCOMPARE(at_off.value("cs2")->fps, 166);
+    QCOMPARE(at_performance.value("cs2")->fps, 166);
+    // A game without the members still gains from upscaling.
+    QVERIFY(at_performance.value("cyberpunk2077")->fps > at_off.value("cyberpunk2077")->fps);
 }
 
 void TestShippedData::gpu_vendors_exact()

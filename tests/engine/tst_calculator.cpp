@@ -6,6 +6,10 @@
 
 using namespace calculator;
 
+Q_DECLARE_METATYPE(calculator::GameRecord)
+Q_DECLARE_METATYPE(calculator::UpscalerSet)
+Q_DECLARE_METATYPE(std::optional<calculator::UpscalerSet>)
+
 namespace {
 
 const QByteArray kGpus = R"([
@@ -67,6 +71,7 @@ private slots:
     void loads_in_file_order_with_shared_records();
     void later_duplicate_id_wins_in_maps();
     void fps_cap_loads();
+    void new_members_load();
     void empty_game_database_loads();
     void load_failures_data();
     void load_failures();
@@ -84,6 +89,14 @@ private slots:
     void capped_estimates_data();
     void capped_estimates();
     void capped_games_tie_in_database_order();
+
+    void resolution_scaling_moves_factors_towards_one_data();
+    void resolution_scaling_moves_factors_towards_one();
+    void upscaling_only_where_the_game_and_gpu_have_it_data();
+    void upscaling_only_where_the_game_and_gpu_have_it();
+    void lock_mark();
+    void reported_cases_before_and_after_data();
+    void reported_cases_before_and_after();
 };
 
 void TestCalculator::loads_in_file_order_with_shared_records()
@@ -133,6 +146,24 @@ void TestCalculator::fps_cap_loads()
     QVERIFY2(r.ok(), qPrintable(r.error));
     QCOMPARE(r.databases->games[0].fps_cap, std::optional<int>(60));
     QCOMPARE(r.databases->games[1].fps_cap, std::optional<int>(144));
+}
+
+void TestCalculator::new_members_load()
+{
+    Fixture f(kGpus, kCpus,
+              "[" + game_json("a", 60, R"(,"resolution_scaling":0,"upscalers":[])") + "," +
+                  game_json("b", 60, R"(,"resolution_scaling":0.35,"upscalers":["dlss"])") + "," +
+                  game_json("c", 60, R"(,"resolution_scaling":1,"upscalers":["xess","fsr","fsr"])") + "," +
+                  game_json("d", 60) + "]");
+    const LoadResult r = load_databases(f.path());
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    const std::vector<GameRecord> &g = r.databases->games;
+    QCOMPARE(g[0].resolution_scaling, std::optional<double>(0));
+    QCOMPARE(g[0].upscalers, std::optional<UpscalerSet>(UpscalerSet{}));
+    QCOMPARE(g[1].resolution_scaling, std::optional<double>(0.35));
+    QCOMPARE(g[1].upscalers, std::optional<UpscalerSet>(UpscalerSet{true, false, false}));
+    QCOMPARE(g[2].upscalers, std::optional<UpscalerSet>(UpscalerSet{false, true, true}));
+    QVERIFY(!g[3].resolution_scaling && !g[3].upscalers); // absent: the design's behaviour
 }
 
 void TestCalculator::empty_game_database_loads()
@@ -233,6 +264,28 @@ void TestCalculator::load_failures_data()
         QTest::newRow(row)
             << kGpus << kCpus << "[" + game_json("g", 60, ",\"fps_cap\":" + cap) + "]"
             << "games.json: record at index 0 (id \"g\"): \"fps_cap\" must be a whole number greater than 0";
+    }
+    const QList<QPair<const char *, QByteArray>> bad_scaling{{"scaling negative", "-0.1"},
+                                                             {"scaling above one", "1.5"},
+                                                             {"scaling text", "\"0.5\""},
+                                                             {"scaling null", "null"},
+                                                             {"scaling list", "[0.5]"}};
+    for (const auto &[row, value] : bad_scaling) {
+        QTest::newRow(row)
+            << kGpus << kCpus << "[" + game_json("g", 60, ",\"resolution_scaling\":" + value) + "]"
+            << "games.json: record at index 0 (id \"g\"): \"resolution_scaling\" must be a number from 0 to 1";
+    }
+    const QList<QPair<const char *, QPair<QByteArray, QByteArray>>> bad_upscalers{
+        {"upscalers text", {"\"dlss\"", "\"upscalers\" must be a list of upscaler names"}},
+        {"upscalers object", {"{\"dlss\":true}", "\"upscalers\" must be a list of upscaler names"}},
+        {"upscaler number", {"[\"fsr\",2]", "\"upscalers\" must be a list of upscaler names"}},
+        {"upscaler upper case", {"[\"DLSS\"]", "\"upscalers\" names an unknown upscaler \"DLSS\""}},
+        {"upscaler with version", {"[\"fsr2\"]", "\"upscalers\" names an unknown upscaler \"fsr2\""}},
+        {"upscaler with line break", {"[\"a\\nb\"]", "\"upscalers\" names an unknown upscaler \"a\\nb\""}},
+    };
+    for (const auto &[row, value] : bad_upscalers) {
+        QTest::newRow(row) << kGpus << kCpus << "[" + game_json("g", 60, ",\"upscalers\":" + value.first) + "]"
+                           << "games.json: record at index 0 (id \"g\"): " + QString::fromUtf8(value.second);
     }
 }
 
@@ -364,6 +417,20 @@ void TestCalculator::estimates()
     QCOMPARE(result->first, fps);
     QCOMPARE(result->second.value_or(QString()), warning);
     QCOMPARE(QLatin1String(get_tier(result->first).key), tier);
+
+    // A game that says it follows resolution and preset fully and offers every upscaler is the
+    // design's game, on any GPU that runs one of them.
+    GameRecord full = game(base, gw, cw, min_ram, rec_ram);
+    full.resolution_scaling = 1.0;
+    full.upscalers = EVERY_UPSCALER;
+    for (const UpscalerSet &gpu_runs :
+         {EVERY_UPSCALER, UpscalerSet{false, true, true}, UpscalerSet{true, false, false}}) {
+        const auto same = estimate_fps(full, gpu, cpu, res, preset, ram, up, 100, 100, gpu_runs);
+        QVERIFY(same);
+        QCOMPARE(same->fps, fps);
+        QCOMPARE(same->ram_warning, result->second);
+        QVERIFY(!same->fps_locked);
+    }
 }
 
 void TestCalculator::tier_bounds_data()
@@ -524,6 +591,205 @@ void TestCalculator::capped_games_tie_in_database_order()
         order << QStringLiteral("%1=%2").arg(row.id).arg(row.fps);
     QCOMPARE(order.join(' '), QStringLiteral("fast=571 free-60=171 slow=86 locked-a=60 locked-b=60"));
     QCOMPARE((*fast)[3].tier, &TIERS[2]);
+}
+
+void TestCalculator::resolution_scaling_moves_factors_towards_one_data()
+{
+    QTest::addColumn<double>("scaling");
+    QTest::addColumn<QString>("res");
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QString>("up");
+    QTest::addColumn<int>("fps");
+
+    // 100 fps at the reference point, on the reference hardware.
+    QTest::newRow("none: unmoved") << 0.0 << "4k"
+                                   << "ultra"
+                                   << "performance" << 100;
+    QTest::newRow("none at 720p low") << 0.0 << "720p"
+                                      << "low"
+                                      << "off" << 100;
+    // 100 × 0.38^0.5 = 61.644
+    QTest::newRow("half at 4k") << 0.5 << "4k"
+                                << "ultra"
+                                << "off" << 62;
+    // 100 × (0.38 × 1.6 × 1.75)^0.5 = 103.150: every factor moves, upscaling too
+    QTest::newRow("half at 4k low performance") << 0.5 << "4k"
+                                                << "low"
+                                                << "performance" << 103;
+    QTest::newRow("full at 4k") << 1.0 << "4k"
+                                << "ultra"
+                                << "off" << 38;
+    QTest::newRow("reference point unmoved") << 0.3 << "1080p"
+                                             << "ultra"
+                                             << "off" << 100;
+}
+
+void TestCalculator::resolution_scaling_moves_factors_towards_one()
+{
+    QFETCH(double, scaling);
+    QFETCH(QString, res);
+    QFETCH(QString, preset);
+    QFETCH(QString, up);
+    QFETCH(int, fps);
+
+    GameRecord g = game(100, 0.8, 0.2, 8, 16);
+    g.resolution_scaling = scaling;
+    QCOMPARE(calculate_fps(g, 100, 100, res, preset, 16, up, 100, 100)->first, fps);
+    // The hardware still counts: half the GPU gives 0.5^0.8 of the figure whatever the scaling.
+    const double half =
+        std::pow(0.5, 0.8) * calculate_fps(g, 100, 100, res, preset, 16, up, 100, 100, EVERY_UPSCALER)->first;
+    QVERIFY(std::abs(calculate_fps(g, 50, 100, res, preset, 16, up, 100, 100)->first - half) <= 1);
+}
+
+void TestCalculator::upscaling_only_where_the_game_and_gpu_have_it_data()
+{
+    QTest::addColumn<std::optional<UpscalerSet>>("game_offers");
+    QTest::addColumn<UpscalerSet>("gpu_runs");
+    QTest::addColumn<int>("fps");
+
+    const UpscalerSet radeon{false, true, true}; // FSR, and XeSS in its compatibility mode
+    const UpscalerSet geforce_rtx = EVERY_UPSCALER;
+    const UpscalerSet dlss_only{true, false, false};
+    // 100 fps at 1080p "ultra"; "performance" upscaling makes 175 where it applies.
+    QTest::newRow("unknown list, radeon") << std::optional<UpscalerSet>() << radeon << 175;
+    QTest::newRow("none offered, rtx") << std::optional<UpscalerSet>(UpscalerSet{}) << geforce_rtx << 100;
+    QTest::newRow("dlss only, radeon") << std::optional<UpscalerSet>(dlss_only) << radeon << 100;
+    QTest::newRow("dlss only, rtx") << std::optional<UpscalerSet>(dlss_only) << geforce_rtx << 175;
+    QTest::newRow("fsr only, radeon") << std::optional<UpscalerSet>(UpscalerSet{false, true, false}) << radeon << 175;
+    QTest::newRow("xess only, gtx") << std::optional<UpscalerSet>(UpscalerSet{false, false, true})
+                                    << UpscalerSet{false, true, true} << 175;
+    QTest::newRow("dlss only, no gpu runs anything") << std::optional<UpscalerSet>(dlss_only) << UpscalerSet{} << 100;
+}
+
+void TestCalculator::upscaling_only_where_the_game_and_gpu_have_it()
+{
+    QFETCH(std::optional<UpscalerSet>, game_offers);
+    QFETCH(UpscalerSet, gpu_runs);
+    QFETCH(int, fps);
+
+    GameRecord g = game(100, 0.8, 0.2, 8, 16);
+    g.upscalers = game_offers;
+    QCOMPARE(estimate_fps(g, 100, 100, "1080p", "ultra", 16, "performance", 100, 100, gpu_runs)->fps, fps);
+    // "off" and unknown texts stay at 1 everywhere.
+    QCOMPARE(estimate_fps(g, 100, 100, "1080p", "ultra", 16, "off", 100, 100, gpu_runs)->fps, 100);
+    QCOMPARE(estimate_fps(g, 100, 100, "1080p", "ultra", 16, "Performance", 100, 100, gpu_runs)->fps, 100);
+
+    // The list of all games passes the GPU's upscalers on.
+    QByteArray member;
+    if (game_offers) {
+        QStringList names;
+        for (const auto &[offered, name] :
+             {std::pair{game_offers->dlss, "\"dlss\""}, std::pair{game_offers->fsr, "\"fsr\""},
+              std::pair{game_offers->xess, "\"xess\""}}) {
+            if (offered)
+                names << QLatin1String(name);
+        }
+        member = ",\"upscalers\":[" + names.join(',').toUtf8() + "]";
+    }
+    QByteArray one_game = game_json("a", 100, member);
+    one_game.replace("\"gpu_weight\":0.5,\"cpu_weight\":0.3", "\"gpu_weight\":0.8,\"cpu_weight\":0.2");
+    Fixture f(kGpus, kCpus, "[" + one_game + "]");
+    const LoadResult r = load_databases(f.path());
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    const auto rows = calculate_all_games(*r.databases, 100, 100, "1080p", "ultra", 16, "performance", gpu_runs);
+    QVERIFY(rows);
+    QCOMPARE((*rows)[0].fps, fps);
+}
+
+void TestCalculator::lock_mark()
+{
+    // The mark says the lock holds the figure: reached exactly or passed, never below it.
+    const GameRecord locked = game(60, 0.5, 0.1, 8, 16, 60);
+    const auto at_lock = estimate_fps(locked, 100, 100, "1080p", "ultra", 16, "off", 100, 100);
+    QVERIFY(at_lock->fps == 60 && at_lock->fps_locked);
+    const auto past = estimate_fps(locked, 300, 100, "720p", "low", 16, "off", 100, 100);
+    QVERIFY(past->fps == 60 && past->fps_locked);
+    const auto below = estimate_fps(locked, 50, 100, "1080p", "ultra", 16, "off", 100, 100);
+    QVERIFY(below->fps < 60 && !below->fps_locked);
+    // Too little memory halves the figure before the lock is looked at: below it, no mark.
+    const auto short_of_memory = estimate_fps(locked, 100, 100, "1080p", "ultra", 4, "off", 100, 100);
+    QCOMPARE(short_of_memory->fps, 30);
+    QVERIFY(!short_of_memory->fps_locked);
+    QCOMPARE(short_of_memory->ram_warning, std::optional<QString>(RAM_INSUFFICIENT));
+    // A game without a lock is never marked, however fast.
+    QVERIFY(!estimate_fps(game(60, 0.5, 0.1, 8, 16), 300, 100, "720p", "low", 16, "off", 100, 100)->fps_locked);
+
+    Fixture f(kGpus, kCpus, "[" + game_json("locked", 60, ",\"fps_cap\":60") + "," + game_json("free", 60) + "]");
+    const LoadResult r = load_databases(f.path());
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    const auto rows = calculate_all_games(*r.databases, 100, 100, "1080p", "ultra", 16);
+    QVERIFY(rows && (*rows)[0].fps_locked && !(*rows)[1].fps_locked);
+}
+
+void TestCalculator::reported_cases_before_and_after_data()
+{
+    QTest::addColumn<GameRecord>("before");
+    QTest::addColumn<GameRecord>("after");
+    QTest::addColumn<QString>("gpu");
+    QTest::addColumn<QString>("up");
+    QTest::addColumn<int>("ram");
+    QTest::addColumn<int>("fps_before");
+    QTest::addColumn<int>("fps_after");
+    QTest::addColumn<bool>("locked_after");
+
+    // The report's machine: RTX 4070 SUPER (116) and Ryzen 7 7800X3D (113) against the
+    // references (100), at 4K "ultra"; the records as shipped before and after the change.
+    const auto record = [](double base, double gw, double cw, double min_ram, double rec_ram, std::optional<int> cap,
+                           std::optional<double> scaling, std::optional<UpscalerSet> upscalers) {
+        GameRecord g = game(base, gw, cw, min_ram, rec_ram, cap);
+        g.resolution_scaling = scaling;
+        g.upscalers = upscalers;
+        return g;
+    };
+    const UpscalerSet none{};
+    QTest::newRow("Stardew Valley") << record(60, 0.1, 0.15, 2, 2, 60, {}, {})
+                                    << record(60, 0.1, 0.15, 2, 2, 60, 0.0, none) << "rtx-4070-super"
+                                    << "off" << 32 << 24 << 60 << true;
+    QTest::newRow("Tekken 8") << record(60, 0.35, 0.1, 8, 16, 60, {}, {}) << record(60, 0.25, 0.1, 8, 16, 60, 0.0, {})
+                              << "rtx-4070-super"
+                              << "off" << 32 << 24 << 60 << true;
+    QTest::newRow("Mortal Kombat 1") << record(60, 0.35, 0.1, 8, 16, 60, {}, {})
+                                     << record(60, 0.35, 0.1, 8, 16, 60, 0.0, {}) << "rtx-4070-super"
+                                     << "off" << 32 << 24 << 60 << true;
+    QTest::newRow("VALORANT, performance")
+        << record(460, 0.25, 0.65, 4, 4, {}, {}, {}) << record(460, 0.25, 0.65, 4, 4, {}, {}, none) << "rtx-4070-super"
+        << "performance" << 32 << 344 << 196 << false;
+    QTest::newRow("Counter-Strike 2, performance")
+        << record(380, 0.6, 0.4, 8, 8, {}, {}, {}) << record(380, 0.6, 0.4, 8, 8, {}, {}, none) << "rtx-4070-super"
+        << "performance" << 32 << 290 << 166 << false;
+    // A game that offers DLSS alone, on an RX 7800 XT (104): 125 × 1.04^0.8 × 1.13^0.2 × 0.38 = 50.227,
+    // and 87.897 with the factor 1.75 of "performance".
+    QTest::newRow("DLSS-only game on a Radeon")
+        << record(125, 0.8, 0.2, 8, 16, {}, {}, {})
+        << record(125, 0.8, 0.2, 8, 16, {}, {}, UpscalerSet{true, false, false}) << "rx-7800-xt"
+        << "performance" << 32 << 88 << 50 << false;
+    // Too little memory: the figure and its warning are what they were.
+    QTest::newRow("8 GB for a 16 GB game")
+        << record(100, 0.7, 0.3, 16, 16, {}, {}, {}) << record(100, 0.7, 0.3, 16, 16, {}, {}, {}) << "rtx-4070-super"
+        << "off" << 8 << 22 << 22 << false;
+}
+
+void TestCalculator::reported_cases_before_and_after()
+{
+    QFETCH(GameRecord, before);
+    QFETCH(GameRecord, after);
+    QFETCH(QString, gpu);
+    QFETCH(QString, up);
+    QFETCH(int, ram);
+    QFETCH(int, fps_before);
+    QFETCH(int, fps_after);
+    QFETCH(bool, locked_after);
+
+    const QHash<QString, std::pair<double, UpscalerSet>> gpus{{"rtx-4070-super", {116, EVERY_UPSCALER}},
+                                                              {"rx-7800-xt", {104, UpscalerSet{false, true, true}}}};
+    const auto [score, runs] = gpus.value(gpu);
+    const auto old_figure = estimate_fps(before, score, 113, "4k", "ultra", ram, up, 100, 100, runs);
+    const auto new_figure = estimate_fps(after, score, 113, "4k", "ultra", ram, up, 100, 100, runs);
+    QVERIFY(old_figure && new_figure);
+    QCOMPARE(old_figure->fps, fps_before);
+    QCOMPARE(new_figure->fps, fps_after);
+    QCOMPARE(new_figure->fps_locked, locked_after);
+    QCOMPARE(new_figure->ram_warning, old_figure->ram_warning);
 }
 
 QTEST_GUILESS_MAIN(TestCalculator)

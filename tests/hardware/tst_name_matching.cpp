@@ -284,6 +284,8 @@ void TestNameMatching::upscalers()
     QCOMPARE(support.dlss, dlss);
     QCOMPARE(support.fsr, true);
     QCOMPARE(support.xess, xess);
+    // What the estimate takes from it: DLSS where the badge says so, FSR and XeSS everywhere.
+    QCOMPARE(runnable_upscalers(support), (calculator::UpscalerSet{dlss, true, true}));
 }
 
 void TestNameMatching::upscalers_without_gpu()
@@ -292,6 +294,7 @@ void TestNameMatching::upscalers_without_gpu()
     QCOMPARE(none.dlss, false);
     QCOMPARE(none.fsr, true);
     QCOMPARE(none.xess, QStringLiteral("dp4a"));
+    QCOMPARE(runnable_upscalers(none), (calculator::UpscalerSet{false, true, true}));
 }
 
 QTEST_APPLESS_MAIN(TestNameMatching)

@@ -55,6 +55,8 @@ const QStringList kKeys{"tab_calculator",
                         "table_genre",
                         "table_fps",
                         "table_tier",
+                        "table_fps_locked",
+                        "table_ram_below_min",
                         "tier_unplayable",
                         "tier_playable",
                         "tier_smooth",
@@ -188,7 +190,7 @@ void TestAppI18n::data_loads_without_errors()
 
 void TestAppI18n::every_language_holds_exactly_the_keys()
 {
-    QCOMPARE(kKeys.size(), 93);
+    QCOMPARE(kKeys.size(), 95);
     const QSet<QString> expected(kKeys.begin(), kKeys.end());
     // The keys that screens compose from a prefix and a value, which no screen names whole.
     QStringList composed;
@@ -204,7 +206,7 @@ void TestAppI18n::every_language_holds_exactly_the_keys()
     for (const QString &lang : SUPPORTED_LANGUAGES) {
         const Catalogue catalogue = STRINGS().value(lang);
         const QSet<QString> keys(catalogue.keyBegin(), catalogue.keyEnd());
-        QCOMPARE(keys.size(), 93);
+        QCOMPARE(keys.size(), 95);
         QVERIFY2(keys == expected, qPrintable(lang + ": missing " + QStringList((expected - keys).values()).join(',') +
                                               "; extra " + QStringList((keys - expected).values()).join(',')));
         const Translator t = get_translator(lang);
@@ -244,8 +246,14 @@ void TestAppI18n::conventions()
     QFETCH(QString, lang);
     const Catalogue c = STRINGS().value(lang);
 
+    // Texts with a value inside name its placeholder exactly once; no other text holds braces.
+    const QHash<QString, QString> placeholders{{"table_fps_locked", "{fps}"}, {"table_ram_below_min", "{ram}"}};
     for (auto it = c.begin(); it != c.end(); ++it) {
-        const QString &text = it.value();
+        QString text = it.value();
+        if (placeholders.contains(it.key())) {
+            QCOMPARE(text.count(placeholders.value(it.key())), 1);
+            text.replace(placeholders.value(it.key()), QStringLiteral("0"));
+        }
         QVERIFY2(!text.isEmpty(), qPrintable(it.key()));
         QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(it.key() + " holds an ellipsis character"));
         QVERIFY2(!text.contains('{') && !text.contains('}'), qPrintable(it.key() + " holds a placeholder"));
