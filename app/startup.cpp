@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "app_i18n.h"
+#include "app_settings.h"
 #include "calculator.h"
 #include "pages/eula_dialog.h"
 #include "workers/one_shot_worker.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QSettings>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,16 +20,9 @@
 
 namespace main_startup {
 
-namespace {
-QSettings store()
-{
-    return QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp"));
-}
-} // namespace
-
 QString stored_language()
 {
-    const QString value = store().value(QStringLiteral("app_language"), app_i18n::DEFAULT_LANGUAGE).toString();
+    const QString value = app_settings::language();
     return app_i18n::SUPPORTED_LANGUAGES.contains(value) ? value : app_i18n::DEFAULT_LANGUAGE;
 }
 
@@ -46,12 +39,12 @@ int run_application(QApplication &app, const AppContextPtr &context, const Windo
 
     const QString lang = stored_language();
 
-    if (!store().value(QStringLiteral("eula_accepted_v2"), false).toBool()) {
+    if (!app_settings::terms_accepted()) {
         EulaDialog dialog(lang);
         const int result = dialog.exec();
         if (result != QDialog::Accepted || !dialog.accepted_by_user)
             return 0;
-        store().setValue(QStringLiteral("eula_accepted_v2"), true);
+        app_settings::set_terms_accepted();
     }
 
     auto window = std::make_unique<TessaroApp>(lang, context);

@@ -2,14 +2,16 @@
 
 #include "pages/about_tab.h"
 #include "app_i18n.h"
+#include "app_settings.h"
 #include "pages/calculator_tab.h"
-#include "workers/connectivity_check_worker.h"
 #include "pages/contact_tab.h"
 #include "install_id.h"
 #include "resources.h"
 #include "pages/settings_tab.h"
 #include "telemetry.h"
+#include "widgets/language_selector.h"
 #include "widgets/ui_text.h"
+#include "workers/call_worker.h"
 #include "pages/updates_tab.h"
 
 #include <QComboBox>
@@ -18,7 +20,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPixmap>
-#include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -79,9 +80,7 @@ TessaroApp::TessaroApp(const QString &initial_lang, AppContextPtr context, QWidg
 
 void TessaroApp::_send_usage_ping()
 {
-    const bool enabled = QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp"))
-                             .value(QStringLiteral("send_usage_ping"), true)
-                             .toBool();
+    const bool enabled = app_settings::usage_ping_enabled();
     // Created and stored even when pings are off.
     const QString install_id = main_startup::get_or_create_install_id();
     telemetry::_send_usage_ping(_context->service, enabled, install_id);
@@ -136,9 +135,7 @@ void TessaroApp::_build_header()
     row->addSpacing(16);
 
     header_lang_combo = new QComboBox;
-    for (const QString &code : app_i18n::SUPPORTED_LANGUAGES)
-        header_lang_combo->addItem(app_i18n::LANGUAGE_NAMES.value(code), code);
-    header_lang_combo->setCurrentIndex(header_lang_combo->findData(lang));
+    language_selector::fill(header_lang_combo, lang);
     header_lang_combo->setFixedWidth(110);
     // Its width is fixed: measuring every entry would load the Chinese, Japanese and Arabic faces
     // at start for nothing.
@@ -187,8 +184,7 @@ void TessaroApp::_on_language_changed(const QString &new_lang)
     if (new_lang == lang)
         return;
     lang = new_lang;
-    QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp"))
-        .setValue(QStringLiteral("app_language"), new_lang);
+    app_settings::set_language(new_lang);
     _build_header();
     _build_tabs();
     _update_clock();
@@ -232,9 +228,9 @@ void TessaroApp::_update_clock()
 
 void TessaroApp::_check_connectivity()
 {
-    auto *worker = new ConnectivityCheckWorker(_context->service);
-    OneShotWorker::deliver(worker, &ConnectivityCheckWorker::result_ready, this, &TessaroApp::_on_connectivity_result);
-    _conn_thread = worker;
+    auto *worker = new CallWorker([service = _context->service] { return telemetry::_is_online(service); });
+    OneShotWorker::deliver(worker, &CallWorkerBase::done, this,
+                           worker->handler([this](bool is_online) { _on_connectivity_result(is_online); }));
     OneShotWorker::launch(worker);
 }
 

@@ -6,10 +6,8 @@
 // rebuilds the header and every page from scratch when the interface language changes.
 
 #include "app_context.h"
-#include "workers/one_shot_worker.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -51,8 +49,6 @@ public:
     QTimer *_blink_timer = nullptr;
     QTimer *_clock_timer = nullptr;
     QTimer *_connectivity_timer = nullptr;
-    // The most recently started probe; null once it has been released.
-    QPointer<OneShotWorker> _conn_thread;
 
     const AppContextPtr &context() const { return _context; }
 

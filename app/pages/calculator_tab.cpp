@@ -56,13 +56,6 @@ QString ltr_part(const QString &lang, const QString &text)
 
 } // namespace
 
-const QStringList CalculatorTab::RESOLUTIONS{QStringLiteral("720p"), QStringLiteral("1080p"), QStringLiteral("1440p"),
-                                             QStringLiteral("4k")};
-const QStringList CalculatorTab::SETTINGS_KEYS{QStringLiteral("low"), QStringLiteral("medium"), QStringLiteral("high"),
-                                               QStringLiteral("ultra")};
-const QStringList CalculatorTab::UPSCALING_KEYS{QStringLiteral("off"), QStringLiteral("quality"),
-                                                QStringLiteral("balanced"), QStringLiteral("performance")};
-
 QString CalculatorTab::resolution_label(const QString &key)
 {
     if (key == QLatin1String("1440p"))
@@ -124,17 +117,17 @@ void CalculatorTab::_build_ui()
     settings_panel = new GroupPanel(t(QStringLiteral("panel_settings")));
     upscaling_panel = new GroupPanel(t(QStringLiteral("panel_upscaling")));
     std::vector<std::pair<QString, QString>> options;
-    for (const QString &key : RESOLUTIONS)
+    for (const QString &key : calculator::option_keys(calculator::RESOLUTION_MULT))
         options.emplace_back(key, resolution_label(key));
-    _fill_radio_group(resolution_panel, options, QStringLiteral("1080p"), &CalculatorTab::_on_resolution_changed);
+    _fill_radio_group(resolution_panel, options, resolution, &CalculatorTab::_on_resolution_changed);
     options.clear();
-    for (const QString &key : SETTINGS_KEYS)
+    for (const QString &key : calculator::option_keys(calculator::SETTINGS_MULT))
         options.emplace_back(key, t(QStringLiteral("set_") + key));
-    _fill_radio_group(settings_panel, options, QStringLiteral("high"), &CalculatorTab::_on_settings_changed);
+    _fill_radio_group(settings_panel, options, settings_level, &CalculatorTab::_on_settings_changed);
     options.clear();
-    for (const QString &key : UPSCALING_KEYS)
+    for (const QString &key : calculator::option_keys(calculator::UPSCALING_MULT))
         options.emplace_back(key, t(QStringLiteral("up_") + key));
-    _fill_radio_group(upscaling_panel, options, QStringLiteral("off"), &CalculatorTab::_on_upscaling_changed);
+    _fill_radio_group(upscaling_panel, options, upscaling, &CalculatorTab::_on_upscaling_changed);
     controls->addWidget(resolution_panel);
     controls->addWidget(settings_panel);
     controls->addWidget(upscaling_panel);
@@ -235,7 +228,7 @@ void CalculatorTab::_on_detection_done(const hardware_detect::HardwareInventory 
     ram_gb = inventory.ram_gb;
 
     if (inventory.gpu_match) {
-        detected_gpu_id = inventory.gpu_match->id;
+        gpu = inventory.gpu_match;
         const hardware_detect::UpscalerSupport support = hardware_detect::get_supported_upscalers(inventory.gpu_match);
         gpu_card->set_value(show_data(t, inventory.gpu_match->name),
                             t.show(_tr(QStringLiteral("detected_prefix")) + ltr_part(lang, inventory.gpu_raw)),
@@ -246,7 +239,7 @@ void CalculatorTab::_on_detection_done(const hardware_detect::HardwareInventory 
     }
 
     if (inventory.cpu_match) {
-        detected_cpu_id = inventory.cpu_match->id;
+        cpu = inventory.cpu_match;
         cpu_card->set_value(show_data(t, inventory.cpu_match->name),
                             t.show(_tr(QStringLiteral("detected_prefix")) + ltr_part(lang, inventory.cpu_raw)));
     } else {
@@ -333,20 +326,22 @@ QString CalculatorTab::_build_ram_summary(const hardware_detect::HardwareInvento
 
 void CalculatorTab::_on_gpu_changed(const QString &gpu_id)
 {
-    detected_gpu_id = gpu_id;
-    const calculator::GpuRecord *gpu = calculator::GPU_BY_ID().value(gpu_id);
-    if (gpu)
-        gpu_card->set_value(show_data(t, gpu->name), t(QStringLiteral("manual_selected")),
-                            _format_upscaler_badges(hardware_detect::get_supported_upscalers(gpu)));
+    const calculator::GpuRecord *picked = calculator::GPU_BY_ID().value(gpu_id);
+    if (!picked)
+        return;
+    gpu = picked;
+    gpu_card->set_value(show_data(t, gpu->name), t(QStringLiteral("manual_selected")),
+                        _format_upscaler_badges(hardware_detect::get_supported_upscalers(gpu)));
     _recalculate();
 }
 
 void CalculatorTab::_on_cpu_changed(const QString &cpu_id)
 {
-    detected_cpu_id = cpu_id;
-    const calculator::CpuRecord *cpu = calculator::CPU_BY_ID().value(cpu_id);
-    if (cpu)
-        cpu_card->set_value(show_data(t, cpu->name), t(QStringLiteral("manual_selected")));
+    const calculator::CpuRecord *picked = calculator::CPU_BY_ID().value(cpu_id);
+    if (!picked)
+        return;
+    cpu = picked;
+    cpu_card->set_value(show_data(t, cpu->name), t(QStringLiteral("manual_selected")));
     _recalculate();
 }
 
@@ -370,10 +365,6 @@ void CalculatorTab::_on_upscaling_changed(const QString &key)
 
 void CalculatorTab::_recalculate()
 {
-    if (!detected_gpu_id || !detected_cpu_id)
-        return;
-    const calculator::GpuRecord *gpu = calculator::GPU_BY_ID().value(*detected_gpu_id);
-    const calculator::CpuRecord *cpu = calculator::CPU_BY_ID().value(*detected_cpu_id);
     if (!gpu || !cpu)
         return;
     std::optional<std::vector<calculator::EstimateRow>> rows = calculator::calculate_all_games(

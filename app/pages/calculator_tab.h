@@ -7,6 +7,7 @@
 
 #include "app_context.h"
 #include "calculator.h"
+#include "calculator_options.h"
 #include "hardware_detect.h"
 #include "widgets/ui_text.h"
 
@@ -32,10 +33,6 @@ class CalculatorTab : public QWidget {
     Q_OBJECT
 
 public:
-    // The option keys, exactly those the engine accepts, in the order the chips show them.
-    static const QStringList RESOLUTIONS;
-    static const QStringList SETTINGS_KEYS;
-    static const QStringList UPSCALING_KEYS;
     // The chip text of a resolution key; the same in every language.
     static QString resolution_label(const QString &key);
 
@@ -64,12 +61,13 @@ public:
     // State.
     QString lang;
     ui_text::Texts t;
-    std::optional<QString> detected_gpu_id;
-    std::optional<QString> detected_cpu_id;
+    // The GPU and CPU estimated for, detected or picked by hand; null until known.
+    const calculator::GpuRecord *gpu = nullptr;
+    const calculator::CpuRecord *cpu = nullptr;
     int ram_gb = 16;
-    QString resolution = QStringLiteral("1080p");
-    QString settings_level = QStringLiteral("high");
-    QString upscaling = QStringLiteral("off");
+    QString resolution = calculator::DEFAULT_RESOLUTION;
+    QString settings_level = calculator::DEFAULT_SETTINGS;
+    QString upscaling = calculator::DEFAULT_UPSCALING;
     std::vector<calculator::EstimateRow> _all_results;
     std::optional<QString> _highlighted_game_id;
 

@@ -1,6 +1,8 @@
 #include "pages/contact_tab.h"
 
+#include "telemetry_internal.h"
 #include "theme/theme.h"
+#include "workers/call_worker.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -67,15 +69,18 @@ void ContactTab::_send()
     send_btn->setEnabled(false);
     send_btn->setText(t(QStringLiteral("contact_sending")));
 
-    auto *worker = new ContactSendWorker(_context->service, name, email, message);
-    OneShotWorker::deliver(worker, &ContactSendWorker::finished_result, this, &ContactTab::_on_sent);
-    _worker = worker;
+    // It runs to its end even when the page is gone, so a message on its way is still delivered.
+    auto *worker = new CallWorker([service = _context->service, name, email, message] {
+        return telemetry::_send_contact_message(service, name, email, message);
+    });
+    OneShotWorker::deliver(
+        worker, &CallWorkerBase::done, this,
+        worker->handler([this](const telemetry::ContactResult &result) { _on_sent(result.ok, result.error); }));
     OneShotWorker::launch(worker);
 }
 
 void ContactTab::_on_sent(bool ok, const std::optional<QString> &error)
 {
-    _worker = nullptr;
     send_btn->setEnabled(true);
     send_btn->setText(t(QStringLiteral("contact_send_btn")));
     if (ok) {

@@ -4,11 +4,11 @@
 // endpoint on a worker, with one line of feedback.
 
 #include "app_context.h"
-#include "workers/contact_send_worker.h"
 #include "widgets/ui_text.h"
 
-#include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -34,6 +34,4 @@ public:
 private:
     const ui_text::Texts t;
     const AppContextPtr _context;
-    // The send in progress; null when idle or once it has been released.
-    QPointer<ContactSendWorker> _worker;
 };

@@ -1,20 +1,16 @@
 #include "pages/settings_tab.h"
 
-#include "app_i18n.h"
+#include "app_settings.h"
+#include "widgets/language_selector.h"
 #include "widgets/ui_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include <utility>
-
-namespace {
-const QString USAGE_KEY = QStringLiteral("send_usage_ping");
-} // namespace
 
 SettingsTab::SettingsTab(const QString &lang, const AppContextPtr &context, LanguageChange on_language_changed,
                          QWidget *parent)
@@ -34,10 +30,8 @@ SettingsTab::SettingsTab(const QString &lang, const AppContextPtr &context, Lang
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(t(QStringLiteral("settings_language_label"))));
     lang_combo = new QComboBox;
-    for (const QString &code : app_i18n::SUPPORTED_LANGUAGES)
-        lang_combo->addItem(app_i18n::LANGUAGE_NAMES.value(code), code);
-    // Selected before the handler is connected: building the page changes nothing.
-    lang_combo->setCurrentIndex(lang_combo->findData(lang));
+    // Filled before the handler is connected: building the page changes nothing.
+    language_selector::fill(lang_combo, lang);
     connect(lang_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SettingsTab::_on_lang_changed);
     row->addWidget(lang_combo);
     row->addStretch();
@@ -45,8 +39,7 @@ SettingsTab::SettingsTab(const QString &lang, const AppContextPtr &context, Lang
 
     usage_checkbox = new QCheckBox(t(QStringLiteral("settings_usage_checkbox")));
     // Set before the handler is connected: building the page stores nothing.
-    usage_checkbox->setChecked(
-        QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp")).value(USAGE_KEY, true).toBool());
+    usage_checkbox->setChecked(app_settings::usage_ping_enabled());
     connect(usage_checkbox, &QCheckBox::toggled, this, &SettingsTab::_on_usage_toggled);
     layout->addWidget(usage_checkbox);
 
@@ -70,5 +63,5 @@ void SettingsTab::_on_lang_changed(int index)
 void SettingsTab::_on_usage_toggled(bool checked)
 {
     // Takes effect at the next start: the ping is only sent while the window is built.
-    QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp")).setValue(USAGE_KEY, checked);
+    app_settings::set_usage_ping_enabled(checked);
 }

@@ -1,6 +1,8 @@
 #include "pages/updates_tab.h"
 
+#include "telemetry_internal.h"
 #include "theme/theme.h"
+#include "workers/call_worker.h"
 #include "version.h"
 
 #include <QLabel>
@@ -52,15 +54,16 @@ void UpdatesTab::check_now()
     status_label->setText(t(QStringLiteral("updates_checking")));
     check_btn->setEnabled(false);
 
-    auto *worker = new UpdateCheckWorker(_context->service);
-    OneShotWorker::deliver(worker, &UpdateCheckWorker::result_ready, this, &UpdatesTab::_on_result);
-    _worker = worker;
+    auto *worker = new CallWorker([service = _context->service] { return telemetry::_check_for_update(service); });
+    OneShotWorker::deliver(worker, &CallWorkerBase::done, this,
+                           worker->handler([this](const telemetry::UpdateCheckResult &result) {
+                               _on_result(result.has_update, result.latest, result.download_url);
+                           }));
     OneShotWorker::launch(worker);
 }
 
 void UpdatesTab::_on_result(bool has_update, const std::optional<QString> &latest, const std::optional<QString> &url)
 {
-    _worker = nullptr;
     check_btn->setEnabled(true);
     if (!latest) {
         status_label->setText(t(QStringLiteral("updates_no_internet")));

@@ -6,10 +6,10 @@
 
 #include "app_context.h"
 #include "widgets/ui_text.h"
-#include "workers/update_check_worker.h"
 
-#include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -40,6 +40,4 @@ public:
 private:
     const ui_text::Texts t;
     const AppContextPtr _context;
-    // The check in progress; null when idle or once it has been released.
-    QPointer<UpdateCheckWorker> _worker;
 };

@@ -174,24 +174,20 @@ void ExtraSoftwarePanel::_on_software_clicked(const SoftwareItem &item, QLabel *
 
     const QString address = _context->download_address ? _context->download_address(item.url) : item.url;
     auto *worker = new SoftwareDownloadWorker(address, filename, options, claim);
-    connect(
+    // A panel that a language change replaced starts nothing more: `deliver` drops its results.
+    OneShotWorker::deliver(
         worker, &SoftwareDownloadWorker::finished_ok, this,
-        [this, item, status_label](const QString &path) { _on_download_done(path, item, status_label); },
-        Qt::QueuedConnection);
-    connect(
-        worker, &SoftwareDownloadWorker::finished_error, this,
-        [this, status_label](const QString &error) { _on_download_error(error, status_label); }, Qt::QueuedConnection);
-    connect(
+        [this, item, status_label](const QString &path) { _on_download_done(path, item, status_label); });
+    OneShotWorker::deliver(worker, &SoftwareDownloadWorker::finished_error, this,
+                           [this, status_label](const QString &error) { _on_download_error(error, status_label); });
+    OneShotWorker::deliver(
         worker, &SoftwareDownloadWorker::progress, this,
-        [this, status_label](qint64 received, qint64 total) { _on_download_progress(received, total, status_label); },
-        Qt::QueuedConnection);
+        [this, status_label](qint64 received, qint64 total) { _on_download_progress(received, total, status_label); });
     OneShotWorker::launch(worker);
 }
 
 void ExtraSoftwarePanel::_on_download_progress(qint64 received, qint64 total, QLabel *status_label)
 {
-    if (OneShotWorker::is_replaced(this))
-        return; // a language change replaced this panel: it starts nothing more
     Row *row = _row_of(status_label);
     if (!row || !row->progress)
         return;
@@ -222,8 +218,6 @@ void ExtraSoftwarePanel::_finish(Row &row)
 
 void ExtraSoftwarePanel::_on_download_done(const QString &path, const SoftwareItem &item, QLabel *status_label)
 {
-    if (OneShotWorker::is_replaced(this))
-        return; // a language change replaced this panel: it starts nothing more
     Row *row = _row_of(status_label);
     if (!row)
         return;
@@ -235,19 +229,15 @@ void ExtraSoftwarePanel::_on_download_done(const QString &path, const SoftwareIt
         window && window->testAttribute(Qt::WA_WState_Created) ? std::uintptr_t(window->winId()) : 0;
     auto *worker =
         new InstallerStartWorker(_context->verify_and_start, path, item.publisher, owner, _cancelled, row->claim);
-    connect(
-        worker, &InstallerStartWorker::result_ready, this,
-        [this, item, status_label](bool started, const QString &detail) {
-            _on_start_done(started, detail, item, status_label);
-        },
-        Qt::QueuedConnection);
+    OneShotWorker::deliver(worker, &InstallerStartWorker::result_ready, this,
+                           [this, item, status_label](bool started, const QString &detail) {
+                               _on_start_done(started, detail, item, status_label);
+                           });
     OneShotWorker::launch(worker);
 }
 
 void ExtraSoftwarePanel::_on_start_done(bool started, const QString &, const SoftwareItem &item, QLabel *status_label)
 {
-    if (OneShotWorker::is_replaced(this))
-        return; // a language change replaced this panel: it starts nothing more
     Row *row = _row_of(status_label);
     if (!row)
         return;

@@ -1,7 +1,8 @@
 #include "fixture_page.h"
 
-#include "workers/connectivity_check_worker.h"
 #include "tessaro_app.h"
+#include "telemetry_internal.h"
+#include "workers/call_worker.h"
 
 #include <QTabWidget>
 
@@ -19,8 +20,9 @@ FixturePage::FixturePage(const AppContextPtr &context, int slow_ms)
         OneShotWorker::deliver(worker, &SlowWorker::finished_ok, this, &FixturePage::_on_result);
         OneShotWorker::launch(worker);
     } else {
-        auto *worker = new ConnectivityCheckWorker(context->service);
-        OneShotWorker::deliver(worker, &ConnectivityCheckWorker::result_ready, this, &FixturePage::_on_result);
+        auto *worker = new CallWorker([service = context->service] { return telemetry::_is_online(service); });
+        OneShotWorker::deliver(worker, &CallWorkerBase::done, this,
+                               worker->handler([this](bool online) { _on_result(online); }));
         OneShotWorker::launch(worker);
     }
 }

@@ -8,6 +8,7 @@
 #include "startup.h"
 #include "tessaro_app.h"
 #include "widgets/ui_text.h"
+#include "workers/one_shot_worker.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(p->gpu_card->sub_label->text(), sub);
         QCOMPARE(p->gpu_card->badge_label->text(), badge_texts.join(QStringLiteral("  |  ")));
         QCOMPARE(p->gpu_card->selector->isVisible(), selector_open);
-        QCOMPARE(p->detected_gpu_id.has_value(), !selector_open);
+        QCOMPARE((p->gpu != nullptr), !selector_open);
         // Without a GPU nothing is computed; with one the whole list is.
         QCOMPARE(p->table->rowCount(), selector_open ? 0 : 115);
         // The processor card never has badges.
@@ -582,7 +582,7 @@ private slots:
 
         // The placeholder does nothing.
         gpus->setCurrentIndex(0);
-        QCOMPARE(p->detected_gpu_id, std::optional<QString>("rtx-4070"));
+        QCOMPARE(p->gpu ? std::optional<QString>(p->gpu->id) : std::nullopt, std::optional<QString>("rtx-4070"));
         QCOMPARE(p->gpu_card->value_label->text(), QStringLiteral("RTX 4070"));
         QCOMPARE(spy.count(), 0);
 

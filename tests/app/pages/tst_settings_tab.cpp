@@ -7,6 +7,7 @@
 #include "pages/settings_tab.h"
 #include "tessaro_app.h"
 #include "widgets/ui_text.h"
+#include "workers/one_shot_worker.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,6 +8,7 @@
 #include "widgets/ui_text.h"
 #include "pages/updates_tab.h"
 #include "version.h"
+#include "workers/one_shot_worker.h"
 
 #include <QLabel>
 #include <QPushButton>
