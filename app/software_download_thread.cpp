@@ -74,8 +74,10 @@ public:
             if (produced > 0 && !write(reinterpret_cast<const char *>(_output.data()), qint64(produced)))
                 return false;
             _ended = status == Z_STREAM_END;
-            // A full output piece may leave more output behind without new input.
-            _pending = _stream.avail_out == 0;
+            // A full output piece may leave more output behind without new input, unless the
+            // stream ended with it: then all of it is out, and only new input (another gzip
+            // member) may follow.
+            _pending = !_ended && _stream.avail_out == 0;
             if (status == Z_BUF_ERROR && produced == 0)
                 break;
         }

@@ -214,6 +214,37 @@ private slots:
 
         testnet::Answer empty;
         QTest::newRow("empty body") << QByteArray("/empty.exe") << empty << QByteArray() << true;
+
+        // Inflated sizes at the output piece: the last call to zlib may fill the piece exactly and
+        // end the stream in one go.
+        const qint64 piece = SoftwareDownloadThread::CHUNK_BYTES;
+        for (const qint64 size : {piece - 1, piece, piece + 1, 2 * piece, 2 * piece + 1, 3 * piece}) {
+            const QByteArray zeros(int(size), '\0');
+            testnet::Answer g;
+            g.body = gzip(zeros);
+            g.headers = {{"Content-Encoding", "gzip"}};
+            QTest::newRow(qPrintable(QStringLiteral("gzip of %1 zero bytes").arg(size)))
+                << QByteArray("/gzip-" + QByteArray::number(size) + ".exe") << g << zeros << false;
+            testnet::Answer d;
+            d.body = qCompress(zeros).mid(4);
+            d.headers = {{"Content-Encoding", "deflate"}};
+            QTest::newRow(qPrintable(QStringLiteral("deflate of %1 zero bytes").arg(size)))
+                << QByteArray("/deflate-" + QByteArray::number(size) + ".exe") << d << zeros << false;
+        }
+        // Two gzip members, the first ending exactly at a piece, the second right after it.
+        const QByteArray first(int(piece), '\0');
+        const QByteArray second = random_bytes(1000);
+        testnet::Answer members;
+        members.body = gzip(first) + gzip(second);
+        members.headers = {{"Content-Encoding", "gzip"}};
+        QTest::newRow("two gzip members, the first a whole piece")
+            << QByteArray("/members.exe") << members << first + second << false;
+        // The same, the second member arriving in a later piece of the network.
+        testnet::Answer members_apart = members;
+        members_apart.trickle_pieces = 4;
+        members_apart.trickle_pause_ms = 30;
+        QTest::newRow("two gzip members, sent in pieces")
+            << QByteArray("/members-apart.exe") << members_apart << first + second << false;
     }
     void body_arrives_whole()
     {
