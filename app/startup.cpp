@@ -5,6 +5,7 @@
 #include "eula_dialog.h"
 #include "one_shot_worker.h"
 #include "resources.h"
+#include "software_download_thread.h"
 #include "tessaro_app.h"
 #include "theme.h"
 #include "windows/startup_platform.h"
@@ -88,6 +89,9 @@ int start(int argc, char **argv, const std::function<AppContextPtr()> &make_cont
 
     static QApplication *app = nullptr; // outlives the return below when workers keep running
     app = new QApplication(argc, argv);
+    // Installer folders of earlier runs: each download makes its own, and nothing of them is
+    // needed again.
+    SoftwareDownloadThread::remove_stale_folders(SoftwareDownloadThread::default_folder());
     const int status = run_application(*app, make_context(), on_shown);
 
     if (!OneShotWorker::wait_for_running(EXIT_WAIT_MS)) {
