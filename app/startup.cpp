@@ -6,6 +6,7 @@
 #include "pages/eula_dialog.h"
 #include "workers/one_shot_worker.h"
 #include "resources.h"
+#include "workers/software_download_worker.h"
 #include "tessaro_app.h"
 #include "theme/theme.h"
 #include "platform/startup_platform.h"
@@ -14,11 +15,57 @@
 #include <QFileInfo>
 #include <QIcon>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace main_startup {
+
+namespace {
+// The bounded end: every setting was written when it changed, so only the C streams are left.
+[[noreturn]] void end_now(int status)
+{
+    std::fflush(nullptr);
+    startup_platform::end_process_now(status);
+}
+
+// Ends the process with `status` at `deadline` unless disarmed first. It guards the ordinary
+// teardown, which can wait without a limit: deleting the application object waits for Qt's
+// name-lookup threads, and a lookup whose request was long aborted may still sit in the system's
+// resolver (a name server that never answers).
+class ExitGuard {
+public:
+    ExitGuard(std::chrono::steady_clock::time_point deadline, int status)
+        : _thread([this, deadline, status] {
+              std::unique_lock<std::mutex> lock(_mutex);
+              if (!_done.wait_until(lock, deadline, [this] { return _disarmed; }))
+                  end_now(status);
+          })
+    {
+    }
+    ExitGuard(const ExitGuard &) = delete;
+    ExitGuard &operator=(const ExitGuard &) = delete;
+    ~ExitGuard()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _disarmed = true;
+        }
+        _done.notify_all();
+        _thread.join();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _done;
+    bool _disarmed = false;
+    std::thread _thread;
+};
+} // namespace
 
 QString stored_language()
 {
@@ -81,18 +128,32 @@ int start(int argc, char **argv, const std::function<AppContextPtr()> &make_cont
 
     static QApplication *app = nullptr; // outlives the return below when workers keep running
     app = new QApplication(argc, argv);
+    // Installer folders of earlier runs: each download makes its own, and nothing of them is
+    // needed again.
+    SoftwareDownloadWorker::remove_stale_folders(SoftwareDownloadWorker::default_folder());
     const int status = run_application(*app, make_context(), on_shown);
 
+    // The window is closed: the process ends within EXIT_WAIT_MS from here, whatever still runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(EXIT_WAIT_MS);
+    const auto left_ms = [&deadline] {
+        return int(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+    };
     if (!OneShotWorker::wait_for_running(EXIT_WAIT_MS)) {
         // A worker still waits on a server or the management service. Leave it, the databases
         // and the application object in place and end the process now.
-        std::fflush(nullptr);
-        std::_Exit(status);
+        end_now(status);
     }
-    // Every worker has ended: release them and the application object as usual.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete app;
-    app = nullptr;
+    if (left_ms() <= 0)
+        end_now(status);
+    {
+        // Every worker has ended: release them and the application object as usual, unless
+        // something of the network stack (a name lookup) holds the teardown past the deadline.
+        ExitGuard guard(deadline, status);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete app;
+        app = nullptr;
+    }
     return status;
 }
 

@@ -336,8 +336,12 @@ bool _is_online(const _Service &service)
 
 UpdateCheckResult _check_for_update(const _Service &service)
 {
-    const https::Response answer =
-        https::get(service.update_check_url(), options_for(service, version::TIMEOUT_SECONDS), https::Body::Read);
+    // The time limit restarts with every byte; the bound keeps a trickling service from holding
+    // the check (and its thread) for as long as it likes.
+    const https::Response answer = https::get(
+        service.update_check_url(),
+        options_for(service, version::TIMEOUT_SECONDS, QDeadlineTimer(service.update_check_bound_ms, Qt::PreciseTimer)),
+        https::Body::Read);
     if (!answer.answered)
         return {};
     return _interpret_update_answer(answer.status, answer.body, service.download_page_url());
@@ -371,8 +375,10 @@ void _send_usage_ping(const _Service &service, bool enabled, const std::optional
 ContactResult _send_contact_message(const _Service &service, const QString &name, const QString &email,
                                     const QString &message)
 {
-    const https::Response answer = https::post_json(service.contact_api_url(), _contact_body(name, email, message),
-                                                    options_for(service, version::TIMEOUT_SECONDS), https::Body::Read);
+    const https::Response answer = https::post_json(
+        service.contact_api_url(), _contact_body(name, email, message),
+        options_for(service, version::TIMEOUT_SECONDS, QDeadlineTimer(service.contact_bound_ms, Qt::PreciseTimer)),
+        https::Body::Read);
     if (!answer.answered)
         return {false, contact_error_no_connection()};
     return _interpret_contact_answer(answer.status, answer.body);

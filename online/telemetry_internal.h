@@ -20,9 +20,14 @@ namespace telemetry {
 inline constexpr int PROBE_TIMEOUT_SECONDS = 3;
 
 // Bounds on the whole exchange, above the time limits, which restart with every piece of data:
-// the usage ping holds up the main window, and a probe must end well before the next one starts.
+// the usage ping holds up the main window, a probe must end well before the next one starts, and
+// a person watches "Checking…" or "Sending…" until the update check or the contact message ends.
+// Reaching one counts as no connection: the Updates page shows `updates_no_internet`, the Contact
+// page the no-connection text.
 inline constexpr int USAGE_PING_BOUND_SECONDS = 8;
 inline constexpr int PROBE_BOUND_SECONDS = 10;
+inline constexpr int UPDATE_CHECK_BOUND_SECONDS = 10;
+inline constexpr int CONTACT_BOUND_SECONDS = 10;
 
 struct _Service {
     QString base_url;
@@ -31,6 +36,8 @@ struct _Service {
     // The bounds above, in milliseconds; only tests shorten them.
     int usage_ping_bound_ms = USAGE_PING_BOUND_SECONDS * 1000;
     int probe_bound_ms = PROBE_BOUND_SECONDS * 1000;
+    int update_check_bound_ms = UPDATE_CHECK_BOUND_SECONDS * 1000;
+    int contact_bound_ms = CONTACT_BOUND_SECONDS * 1000;
 
     // The build's addresses and the system's roots.
     static _Service production();

@@ -32,4 +32,9 @@ std::string program_dir(const char *argv0)
 
 void show_startup_failure(const std::string &, const std::string &) {}
 
+void end_process_now(int status)
+{
+    std::_Exit(status);
+}
+
 } // namespace startup_platform

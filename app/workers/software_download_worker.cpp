@@ -13,13 +13,16 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QStorageInfo>
 #include <QTimer>
 
 #include <zlib.h>
 
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -74,8 +77,10 @@ public:
             if (produced > 0 && !write(reinterpret_cast<const char *>(_output.data()), qint64(produced)))
                 return false;
             _ended = status == Z_STREAM_END;
-            // A full output piece may leave more output behind without new input.
-            _pending = _stream.avail_out == 0;
+            // A full output piece may leave more output behind without new input, unless the
+            // stream ended with it: then all of it is out, and only new input (another gzip
+            // member) may follow.
+            _pending = !_ended && _stream.avail_out == 0;
             if (status == Z_BUF_ERROR && produced == 0)
                 break;
         }
@@ -98,6 +103,50 @@ bool is_failure_status(int status)
     return status >= 400 && status <= 599;
 }
 
+// A download folder's name: the file name, a hyphen and this many random letters and digits.
+constexpr int FOLDER_SUFFIX_LENGTH = 8;
+const char FOLDER_SUFFIX_CHARACTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+bool is_download_folder_of(const QString &name, const QString &filename)
+{
+    if (name.size() != filename.size() + 1 + FOLDER_SUFFIX_LENGTH ||
+        !name.startsWith(filename + QLatin1Char('-'), Qt::CaseInsensitive))
+        return false;
+    for (int i = filename.size() + 1; i < name.size(); ++i) {
+        const ushort c = name.at(i).unicode();
+        if (c == 0 || c > 127 || !std::strchr(FOLDER_SUFFIX_CHARACTERS, char(c)))
+            return false;
+    }
+    return true;
+}
+
+// A fresh folder for one download of `filename` in `folder`: its path, or empty when none could
+// be made. A name that exists already is never reused.
+QString make_download_folder(const QString &folder, const QString &filename)
+{
+    QDir dir(folder);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        QString name = filename + QLatin1Char('-');
+        for (int i = 0; i < FOLDER_SUFFIX_LENGTH; ++i)
+            name += QLatin1Char(FOLDER_SUFFIX_CHARACTERS[QRandomGenerator::global()->bounded(
+                int(sizeof FOLDER_SUFFIX_CHARACTERS) - 1)]);
+        if (dir.mkdir(name))
+            return QDir::cleanPath(dir.absoluteFilePath(name));
+        if (!dir.exists(name))
+            break; // not a clash of names: the folder cannot be made
+    }
+    return QString();
+}
+
+// Removes a folder entry without ever following a link: a link goes, never what it points to.
+void remove_entry(const QFileInfo &entry)
+{
+    if (entry.isDir() && !entry.isSymLink())
+        QDir(entry.absoluteFilePath()).removeRecursively();
+    else
+        QFile::remove(entry.absoluteFilePath());
+}
+
 } // namespace
 
 SoftwareDownloadWorker::SoftwareDownloadWorker(const QString &url, const QString &filename, Options options,
@@ -116,6 +165,32 @@ QString SoftwareDownloadWorker::default_folder()
 QString SoftwareDownloadWorker::destination(const QString &folder, const QString &filename)
 {
     return QDir::cleanPath(QDir(folder).absoluteFilePath(filename));
+}
+
+QStringList SoftwareDownloadWorker::download_folders(const QString &folder, const QString &filename)
+{
+    QStringList found;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &entry : entries)
+        if (is_download_folder_of(entry.fileName(), filename))
+            found.append(QDir::cleanPath(entry.absoluteFilePath()));
+    return found;
+}
+
+void SoftwareDownloadWorker::remove_stale_folders(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    // A folder that is not the private one it was made as (a link, open to others) is not ours
+    // to empty.
+    if (!installer_folder::prepare(QDir::toNativeSeparators(folder).toStdString()).empty())
+        return;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries)
+        remove_entry(entry);
 }
 
 SoftwareDownloadWorker::Claim SoftwareDownloadWorker::claim(const QString &path)
@@ -139,8 +214,7 @@ void SoftwareDownloadWorker::run()
     // Nothing writes the file any more: a click that follows the report may claim it at once.
     _claim.reset();
     if (error.isEmpty())
-        emit finished_ok(QDir::toNativeSeparators(
-            destination(_options.folder.isEmpty() ? default_folder() : _options.folder, filename)));
+        emit finished_ok(QDir::toNativeSeparators(_written));
     else
         emit finished_error(error);
 }
@@ -152,7 +226,9 @@ QString SoftwareDownloadWorker::_download()
     const std::string folder_problem = installer_folder::prepare(QDir::toNativeSeparators(folder).toStdString());
     if (!folder_problem.empty())
         return QString::fromStdString(folder_problem);
-    const QString path = destination(folder, filename);
+    // The file goes to a fresh folder of its own, made once the answer is known to be good.
+    QString download_folder;
+    QString path;
 
     QNetworkAccessManager manager;
     https::Options request_options;
@@ -166,8 +242,11 @@ QString SoftwareDownloadWorker::_download()
     r->setReadBufferSize(CHUNK_BYTES);
 
     QString failure;
-    QFile file(path);
+    QFile file;
     bool opened = false;
+    // Set by the failures of size: the file and its folder are removed again.
+    bool discard = false;
+    qint64 compressed = 0; // bytes of a compressed answer fed to the inflater
     enum class Encoding { Identity, Gzip, Deflate } encoding = Encoding::Identity;
     Inflater inflater;
     qint64 written = 0;
@@ -180,7 +259,20 @@ QString SoftwareDownloadWorker::_download()
         r->abort();
     };
     const auto status_of = [r] { return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+    const auto refuse = [&](const QString &text) {
+        fail(text);
+        discard = true;
+    };
     const auto write = [&](const char *data, qint64 size) {
+        if (written + size > _options.max_bytes) {
+            refuse(QStringLiteral("the download is larger than the limit of %1 bytes").arg(_options.max_bytes));
+            return false;
+        }
+        if (encoding != Encoding::Identity && written + size > INFLATE_RATIO_FROM_BYTES &&
+            written + size > MAX_INFLATE_RATIO * compressed) {
+            refuse(QStringLiteral("the compressed answer inflates more than %1 times").arg(MAX_INFLATE_RATIO));
+            return false;
+        }
         if (file.write(data, size) != size) {
             fail(QStringLiteral("writing %1 failed: %2").arg(path, file.errorString()));
             return false;
@@ -192,10 +284,11 @@ QString SoftwareDownloadWorker::_download()
     // and empties nothing.
     const auto open_destination = [&]() {
         const QByteArray coding = r->rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed().toLower();
+        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 declared = length.isValid() ? length.toLongLong() : -1;
         if (coding.isEmpty() || coding == "identity") {
             encoding = Encoding::Identity;
-            const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-            total = length.isValid() ? length.toLongLong() : -1;
+            total = declared;
         } else if (coding == "gzip" || coding == "x-gzip") {
             encoding = Encoding::Gzip;
         } else if (coding == "deflate") {
@@ -205,8 +298,32 @@ QString SoftwareDownloadWorker::_download()
                      .arg(QString::fromLatin1(coding)));
             return false;
         }
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // A compressed answer's length is a lower bound of what it writes.
+        if (declared > _options.max_bytes) {
+            fail(QStringLiteral("the answer declares %1 bytes, more than the limit of %2")
+                     .arg(declared)
+                     .arg(_options.max_bytes));
+            return false;
+        }
+        const qint64 free_bytes = QStorageInfo(folder).bytesAvailable();
+        if (declared > 0 && free_bytes >= 0 && declared > free_bytes) {
+            fail(QStringLiteral("the answer declares %1 bytes, and %2 are free").arg(declared).arg(free_bytes));
+            return false;
+        }
+        // Earlier downloads of this file go now (this worker holds the file's claim); what
+        // cannot be removed, such as a folder whose installer still runs, stays beside.
+        for (const QString &earlier : download_folders(folder, filename))
+            QDir(earlier).removeRecursively();
+        download_folder = make_download_folder(folder, filename);
+        if (download_folder.isEmpty()) {
+            fail(QStringLiteral("making a folder for %1 in %2 failed").arg(filename, folder));
+            return false;
+        }
+        path = destination(download_folder, filename);
+        file.setFileName(path);
+        if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly)) {
             fail(QStringLiteral("opening %1 for writing failed: %2").arg(path, file.errorString()));
+            QDir().rmdir(download_folder);
             return false;
         }
         opened = true;
@@ -246,6 +363,7 @@ QString SoftwareDownloadWorker::_download()
                     const int header = (uchar(piece[0]) << 8) | uchar(piece[1]);
                     raw_deflate = (piece[0] & 0x0F) != Z_DEFLATED || header % 31 != 0;
                 }
+                compressed += piece.size();
                 if (!inflater.feed(piece, raw_deflate, write)) {
                     fail(failure.isEmpty() ? QStringLiteral("the compressed answer is corrupt") : failure);
                     return;
@@ -307,6 +425,11 @@ QString SoftwareDownloadWorker::_download()
         if (!file.flush() && failure.isEmpty())
             failure = QStringLiteral("writing %1 failed: %2").arg(path, file.errorString());
         file.close();
+        if (discard) {
+            file.remove();
+            QDir().rmdir(download_folder);
+        }
     }
+    _written = path;
     return failure;
 }

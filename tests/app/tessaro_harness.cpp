@@ -5,7 +5,8 @@
 //   tessaro_harness --settings DIR [--accept-terms] [--no-ping] [--lang CODE] [--stall]
 //                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
 //                   [--tab N] [--slow-worker MS] [--closed-service] [--machine desktop|desktop-igpu]
-//                   [--latest VERSION] [--download-url URL]
+//                   [--latest VERSION] [--download-url URL] [--lookup-hangs] [--close-when-idle]
+//                   [--close-mark FILE]
 //
 // --closed-service points the window at a loopback port where nothing listens, without a
 // server or a certificate authority in this process (a lighter start, for the benchmark).
@@ -15,16 +16,25 @@
 // processor graphics is listed first, which matches no GPU record.
 // --latest makes the service name that version (newer ones show the Updates page's download
 // link); --download-url adds the address the answer offers for it.
+// --lookup-hangs points the service and the fallback probe at a host name whose lookup never
+// ends: on Linux this program's own stand-in of the system's getaddrinfo holds every lookup of a
+// name under "lookup-hangs.test" for two minutes; elsewhere the caller runs the program against a
+// name server that never answers. --close-when-idle closes the window once no worker runs any
+// more (their requests have given up; the lookups have not). --close-mark writes the time of the
+// close, in milliseconds since the epoch, to FILE.
 //
 // Prints "shown" on standard output when the main window is first shown.
 
 #include "fixture_page.h"
 #include "loopback_service.h"
 #include "machine_inventory.h"
+#include "one_shot_worker.h"
 #include "startup.h"
 #include "tessaro_app.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
@@ -36,6 +46,29 @@
 #include <cstring>
 #include <memory>
 #include <string>
+
+#ifdef __linux__
+#include <dlfcn.h>
+#include <netdb.h>
+#include <unistd.h>
+
+// The lookup stand-in: defined in the program, it takes the place of the C library's function
+// for Qt's lookup threads too. Names under "lookup-hangs.test" are held as a name server that
+// never answers would hold them; every other name goes to the real function.
+extern "C" int getaddrinfo(const char *node, const char *service, const struct addrinfo *hints,
+                           struct addrinfo **result)
+{
+    static const char suffix[] = "lookup-hangs.test";
+    const size_t length = node ? std::strlen(node) : 0;
+    if (length >= sizeof suffix - 1 && std::strcmp(node + length - (sizeof suffix - 1), suffix) == 0) {
+        sleep(120);
+        return EAI_AGAIN;
+    }
+    using Real = int (*)(const char *, const char *, const struct addrinfo *, struct addrinfo **);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    return real(node, service, hints, result);
+}
+#endif
 
 namespace {
 
@@ -55,6 +88,9 @@ struct Options {
     std::string machine;
     std::string latest;
     std::string download_url;
+    bool lookup_hangs = false;
+    bool close_when_idle = false;
+    std::string close_mark;
 };
 
 bool parse(int argc, char **argv, Options *o)
@@ -93,6 +129,12 @@ bool parse(int argc, char **argv, Options *o)
             o->latest = argv[++i];
         else if (a == "--download-url" && has_value)
             o->download_url = argv[++i];
+        else if (a == "--lookup-hangs")
+            o->lookup_hangs = true;
+        else if (a == "--close-when-idle")
+            o->close_when_idle = true;
+        else if (a == "--close-mark" && has_value)
+            o->close_mark = argv[++i];
         else
             return false;
     }
@@ -123,7 +165,12 @@ int main(int argc, char **argv)
 
     const auto make_context = [&options]() -> AppContextPtr {
         std::shared_ptr<AppContext> context;
-        if (options.closed_service) {
+        if (options.lookup_hangs) {
+            context = testapp::LoopbackService::closed_context();
+            const QString base = QStringLiteral("https://service.lookup-hangs.test:9");
+            context->service.base_url = base;
+            context->service.fallback_probe_url = base + QStringLiteral("/");
+        } else if (options.closed_service) {
             context = testapp::LoopbackService::closed_context();
         } else {
             service = std::make_unique<testapp::LoopbackService>();
@@ -164,10 +211,28 @@ int main(int argc, char **argv)
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { service.reset(); });
         if (options.tab >= 0 && window.tabs)
             window.tabs->setCurrentIndex(options.tab);
+        const auto close = [&window, &options] {
+            if (!options.close_mark.empty()) {
+                QFile mark(QString::fromStdString(options.close_mark));
+                if (mark.open(QIODevice::WriteOnly))
+                    mark.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+            }
+            window.close();
+        };
         if (options.quit_when_shown)
-            QTimer::singleShot(0, &window, [&window] { window.close(); });
+            QTimer::singleShot(0, &window, close);
         if (options.close_after_ms >= 0)
-            QTimer::singleShot(options.close_after_ms, &window, [&window] { window.close(); });
+            QTimer::singleShot(options.close_after_ms, &window, close);
+        if (options.close_when_idle) {
+            auto *poll = new QTimer(&window);
+            QObject::connect(poll, &QTimer::timeout, &window, [close, poll] {
+                if (OneShotWorker::alive() == 0) {
+                    poll->stop();
+                    close();
+                }
+            });
+            poll->start(100);
+        }
         if (!options.screenshot.empty())
             QTimer::singleShot(options.shot_delay_ms, &window, [&window, &options] {
                 // The picture shows the status dot in its lit phase.

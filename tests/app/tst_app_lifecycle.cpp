@@ -11,6 +11,7 @@
 #include "tessaro_app.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -118,6 +119,39 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         QCOMPARE(program.readAllStandardOutput(), QByteArray("shown\n"));
+    }
+
+    void closing_while_a_lookup_hangs()
+    {
+#ifndef __linux__
+        QSKIP("the lookup stand-in of the harness is Linux's; Windows shows this under Wine");
+#else
+        // Every worker has given up on its request, but the lookups behind them still sit in the
+        // (stand-in) resolver for two minutes: the end must not wait for them.
+        QTemporaryDir settings;
+        const QString mark = QDir(settings.path()).filePath(QStringLiteral("closed-at"));
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(TESSARO_HARNESS), {"--settings", settings.path(), "--accept-terms", "--lang", "de",
+                                                        "--lookup-hangs", "--close-when-idle", "--close-mark", mark});
+        QVERIFY(program.waitForStarted());
+        QVERIFY2(program.waitForFinished(90000), "the process did not end");
+        const qint64 ended = QDateTime::currentMSecsSinceEpoch();
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(program.readAllStandardOutput(), QByteArray("shown\n"));
+        QFile closed(mark);
+        QVERIFY(closed.open(QIODevice::ReadOnly));
+        const qint64 after_close = ended - closed.readAll().toLongLong();
+        qInfo("closing the window while lookups hang: the process ended %lld ms later", after_close);
+        // The bound is 2 s; the room above it only tells "promptly" from "when the lookups end".
+        QVERIFY2(after_close < main_startup::EXIT_WAIT_MS + 8000, qPrintable(QString::number(after_close)));
+        // The settings written before were kept.
+        QSettings written(QDir(settings.path()).filePath(QStringLiteral("Tessaro/DesktopApp.conf")),
+                          QSettings::IniFormat);
+        QCOMPARE(written.value(QStringLiteral("app_language")).toString(), QStringLiteral("de"));
+        QVERIFY(!written.value(QStringLiteral("anonymous_install_id")).toString().isEmpty());
+#endif
     }
 
     void unloadable_database_stops_the_start_data()

@@ -144,6 +144,9 @@ private slots:
     void contact_failures();
     void contact_body_and_headers();
 
+    void update_check_and_contact_end_within_their_bound_data();
+    void update_check_and_contact_end_within_their_bound();
+
 private:
     // A server of the row's kind and the service description that points at it.
     struct Site {
@@ -769,6 +772,55 @@ void TestTelemetryNetwork::contact_body_and_headers()
     QCOMPARE(seen[0].body, QByteArray(u8"{\"name\":\"Ayşe Yılmaz\",\"email\":\"ayse@example.test\","
                                       u8"\"message\":\"Satır 1\\r\\n\\tSatır \\\"2\\\" \\\\ \\u0001 😀\","
                                       u8"\"lang\":\"tr\",\"website\":\"\"}"));
+}
+
+// ---- bounds of the update check and the contact message ----
+
+void TestTelemetryNetwork::update_check_and_contact_end_within_their_bound_data()
+{
+    QTest::addColumn<bool>("contact"); // false: the update check
+    QTest::addColumn<Answer>("answer");
+
+    // Every pause is far under the 4 s limit, which alone would let each of them run for ten
+    // seconds or more and then succeed.
+    for (const bool contact : {false, true}) {
+        const Answer ok =
+            contact ? Answer::json(200, R"({"ok":true})") : Answer::json(200, R"({"latest_version":"1.0.9"})");
+        const char *what = contact ? "contact" : "update check";
+        QTest::newRow(qPrintable(QStringLiteral("%1, trickled body").arg(what))) << contact << trickled_body(ok);
+        QTest::newRow(qPrintable(QStringLiteral("%1, trickled headers").arg(what))) << contact << trickled_head(ok);
+    }
+    // A POST follows no redirect; the GET does, round and round.
+    QTest::newRow("update check, redirect loop") << false << redirect_loop(kVersionPath);
+}
+
+void TestTelemetryNetwork::update_check_and_contact_end_within_their_bound()
+{
+    QFETCH(bool, contact);
+    QFETCH(Answer, answer);
+    const Site main = site(Peer::Answers);
+    main.server->answer(contact ? "POST" : "GET", contact ? kContactPath : kVersionPath, answer);
+    _Service svc = service(main, main);
+    QCOMPARE(svc.update_check_bound_ms, UPDATE_CHECK_BOUND_SECONDS * 1000);
+    QCOMPARE(svc.contact_bound_ms, CONTACT_BOUND_SECONDS * 1000);
+    svc.update_check_bound_ms = kTestBoundMs;
+    svc.contact_bound_ms = kTestBoundMs;
+
+    QElapsedTimer clock;
+    clock.start();
+    if (contact) {
+        const ContactResult got =
+            _send_contact_message(svc, QStringLiteral("a"), QStringLiteral("b@c.test"), QStringLiteral("m"));
+        // What the Contact page then shows.
+        QVERIFY2(got == (ContactResult{false, contact_error_no_connection()}), qPrintable(describe(got)));
+    } else {
+        const UpdateCheckResult got = _check_for_update(svc);
+        // Nothing is known: the Updates page shows its no-connection text.
+        QVERIFY2(got == UpdateCheckResult{}, qPrintable(describe(got)));
+    }
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed < kTestBoundMs + kRoomMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    QVERIFY(!main.server->requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTelemetryNetwork)

@@ -6,6 +6,8 @@
 #   windows_program.sh tests <native-build>                the cross-built unit and gui tests
 #   windows_program.sh run <native-build> [screenshot-dir] the program: terms dialog, main window
 #   windows_program.sh installer <native-build>            the installer: install, start, uninstall
+#   windows_program.sh exit <native-build>                 the end after the window closes, while
+#                                                          name lookups hang and a worker is stuck
 #
 # Nothing here builds Qt (scripts/build-qt-mingw does, in some 35 minutes); the build step only takes
 # the prebuilt one when it fits. Without the cached Qt every step says that it was skipped. Wine
@@ -178,6 +180,71 @@ if [ "$mode" = run ]; then
         exit $fail' || status=$?
     echo "Windows program under Wine: $(seconds_since "$start") s"
     exit $status
+fi
+
+if [ "$mode" = exit ]; then
+    # The cross-built harness (the program's start-up against a service name) under Wine, in a
+    # network of its own whose only name server is a loopback port that reads every question and
+    # never answers: each name lookup sits in the resolver for many seconds, as behind a broken
+    # DNS. The end after the window closes must come within the 2 s bound all the same.
+    harness=$cross/app/tessaro_harness.exe
+    if [ ! -f "$harness" ]; then
+        echo "skipped: the Windows harness is not built yet"
+        exit 0
+    fi
+    use_prefix "$native/wine-program-prefix"
+    reset_settings
+    runtime=$(dirname "$("$mingw-g++-posix" -print-file-name=libstdc++-6.dll)")
+    export WINEPATH="$(winpath "$qt_prefix/bin");$(winpath "$runtime");$(winpath "/usr/$mingw/lib")"
+    WINEQT_QPA_FONTDIR=$(test_fonts)
+    WINEQT_QPA_PLATFORM=offscreen
+    export WINEQT_QPA_FONTDIR WINEQT_QPA_PLATFORM
+    work=$(mktemp -d)
+    echo "nameserver 127.0.0.1" >"$work/resolv.conf"
+    fail=0
+    # run <label> <harness options...>: the time from the window's close to the process's end.
+    run() {
+        local label=$1
+        shift
+        rm -f "$work/closed"
+        local status=0
+        WORK=$work HARNESS=$harness WINE=$wine unshare --net --mount sh -c '
+            ip link set lo up && mount --bind "$WORK/resolv.conf" /etc/resolv.conf || exit 90
+            python3 -c "
+import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind((\"127.0.0.1\", 53))
+while True:
+    s.recvfrom(4096)
+" &
+            "$WINE" "$HARNESS" "$@"; status=$?
+            kill $! 2>/dev/null
+            exit $status' run "$@" --settings "$(winpath "$work")" --close-mark "$(winpath "$work/closed")" ||
+            status=$?
+        local ended
+        ended=$(date +%s%3N)
+        if [ ! -s "$work/closed" ]; then
+            echo "FAILED: $label: the window was never closed (status $status)"
+            fail=1
+            return
+        fi
+        local after=$((ended - $(cat "$work/closed")))
+        # 2 s is the bound; the room above it is Wine's own ending, not a lookup's.
+        if [ "$status" -eq 0 ] && [ "$after" -lt 6000 ]; then
+            echo "ok: $label: status $status, the process ended $after ms after the close"
+        else
+            echo "FAILED: $label: status $status, the process ended $after ms after the close"
+            fail=1
+        fi
+    }
+    start=$(date +%s)
+    run "lookups hang, no worker left" --accept-terms --no-ping --lookup-hangs --close-when-idle
+    run "lookups hang, a worker stuck for 60 s" --accept-terms --no-ping --lookup-hangs --slow-worker 60000 \
+        --close-after 8000
+    "$wineserver" -k 2>/dev/null || true
+    rm -rf "$work"
+    echo "the end under Wine: $(seconds_since "$start") s"
+    exit $fail
 fi
 
 if [ "$mode" = installer ]; then

@@ -23,6 +23,8 @@
 
 #include <zlib.h>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(testnet::Answer)
 
 namespace {
@@ -92,6 +94,19 @@ private:
     }
 
     QString url(const QByteArray &path) const { return service->server().base_url() + QString::fromLatin1(path); }
+
+    // The one download folder of `name` in `in` (the test's installer folder unless named), which
+    // must hold that file alone; empty when there is no such folder.
+    static QString downloaded(const QString &in, const QString &name)
+    {
+        const QStringList folders = SoftwareDownloadWorker::download_folders(in, name);
+        if (folders.size() != 1)
+            return QString();
+        const QStringList entries =
+            QDir(folders.first()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        return entries == QStringList{name} ? QDir(folders.first()).filePath(name) : QStringLiteral("(not alone)");
+    }
+    QString downloaded(const QString &name) const { return downloaded(folder, name); }
 
     Report download(const QString &address, const QString &filename, const SoftwareDownloadWorker::Options &o)
     {
@@ -214,6 +229,37 @@ private slots:
 
         testnet::Answer empty;
         QTest::newRow("empty body") << QByteArray("/empty.exe") << empty << QByteArray() << true;
+
+        // Inflated sizes at the output piece: the last call to zlib may fill the piece exactly and
+        // end the stream in one go.
+        const qint64 piece = SoftwareDownloadWorker::CHUNK_BYTES;
+        for (const qint64 size : {piece - 1, piece, piece + 1, 2 * piece, 2 * piece + 1, 3 * piece}) {
+            const QByteArray zeros(int(size), '\0');
+            testnet::Answer g;
+            g.body = gzip(zeros);
+            g.headers = {{"Content-Encoding", "gzip"}};
+            QTest::newRow(qPrintable(QStringLiteral("gzip of %1 zero bytes").arg(size)))
+                << QByteArray("/gzip-" + QByteArray::number(size) + ".exe") << g << zeros << false;
+            testnet::Answer d;
+            d.body = qCompress(zeros).mid(4);
+            d.headers = {{"Content-Encoding", "deflate"}};
+            QTest::newRow(qPrintable(QStringLiteral("deflate of %1 zero bytes").arg(size)))
+                << QByteArray("/deflate-" + QByteArray::number(size) + ".exe") << d << zeros << false;
+        }
+        // Two gzip members, the first ending exactly at a piece, the second right after it.
+        const QByteArray first(int(piece), '\0');
+        const QByteArray second = random_bytes(1000);
+        testnet::Answer members;
+        members.body = gzip(first) + gzip(second);
+        members.headers = {{"Content-Encoding", "gzip"}};
+        QTest::newRow("two gzip members, the first a whole piece")
+            << QByteArray("/members.exe") << members << first + second << false;
+        // The same, the second member arriving in a later piece of the network.
+        testnet::Answer members_apart = members;
+        members_apart.trickle_pieces = 4;
+        members_apart.trickle_pause_ms = 30;
+        QTest::newRow("two gzip members, sent in pieces")
+            << QByteArray("/members-apart.exe") << members_apart << first + second << false;
     }
     void body_arrives_whole()
     {
@@ -225,7 +271,7 @@ private slots:
         const QString name = QString::fromLatin1(path.mid(1));
         const Report report = download(url(path), name, options());
         QVERIFY2(report.ok, qPrintable(report.text));
-        QCOMPARE(report.text, QDir::toNativeSeparators(QDir(folder).filePath(name)));
+        QCOMPARE(report.text, QDir::toNativeSeparators(downloaded(name)));
         QCOMPARE(file_digest(report.text), digest(expected));
         // The plain body was asked for; compression came only because the server chose it.
         QCOMPARE(service->server().requests().last().header("Accept-Encoding"), QByteArray("identity"));
@@ -288,13 +334,16 @@ private slots:
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString name = QStringLiteral("failing.exe");
-        const QString path = QDir(folder).filePath(name);
-        QFile::remove(path);
+        for (const QString &earlier : SoftwareDownloadWorker::download_folders(folder, name))
+            QVERIFY(QDir(earlier).removeRecursively());
         const QByteArray before = "an earlier installer of that name";
+        QString path;
         if (existing) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(before);
+            testnet::Answer earlier;
+            earlier.body = before;
+            service->server().answer("GET", "/earlier.exe", earlier);
+            QVERIFY(download(url("/earlier.exe"), name, options()).ok);
+            path = downloaded(name);
         }
         SoftwareDownloadWorker::Options o = options();
         if (address == QLatin1String("untrusted")) {
@@ -305,10 +354,11 @@ private slots:
         const Report report = download(address, name, o);
         QVERIFY(!report.ok);
         QVERIFY(!report.text.isEmpty());
+        // The earlier download stays as it was, and no folder was made for this one.
         if (existing)
-            QCOMPARE(file_digest(path), digest(before));
+            QCOMPARE(file_digest(downloaded(name)), digest(before));
         else if (!address.contains(QLatin1String("corrupt")))
-            QVERIFY(!QFile::exists(path));
+            QVERIFY(SoftwareDownloadWorker::download_folders(folder, name).isEmpty());
     }
 
     void server_that_stops_mid_body_times_out()
@@ -323,7 +373,7 @@ private slots:
         QVERIFY(!report.ok);
         QVERIFY2(report.text.contains(QLatin1String("700")), qPrintable(report.text));
         // What arrived stays where it is.
-        QCOMPARE(QFileInfo(QDir(folder).filePath(QStringLiteral("stops.exe"))).size(), qint64(400000));
+        QCOMPARE(QFileInfo(downloaded(QStringLiteral("stops.exe"))).size(), qint64(400000));
     }
 
     void destination_that_cannot_be_written()
@@ -331,11 +381,129 @@ private slots:
         testnet::Answer file;
         file.body = "MZ";
         service->server().answer("GET", "/blocked.exe", file);
-        // A folder where the file should go.
-        QVERIFY(QDir().mkpath(QDir(folder).filePath(QStringLiteral("blocked.exe"))));
-        const Report report = download(url("/blocked.exe"), QStringLiteral("blocked.exe"), options());
+        // A name longer than any file system takes: neither its folder nor the file can be made.
+        const QString name = QString(300, QLatin1Char('b')) + QStringLiteral(".exe");
+        const Report report = download(url("/blocked.exe"), name, options());
         QVERIFY(!report.ok);
-        QVERIFY2(report.text.contains(QLatin1String("blocked.exe")), qPrintable(report.text));
+        QVERIFY2(report.text.contains(name), qPrintable(report.text));
+    }
+
+    void size_limits_data()
+    {
+        QTest::addColumn<testnet::Answer>("answer");
+        QTest::addColumn<qint64>("max_bytes"); // 0: the production ceiling
+        QTest::addColumn<QString>("reason");
+
+        const qint64 ceiling = 1024 * 1024;
+        testnet::Answer declared = testnet::Answer::generated(2 * ceiling);
+        QTest::newRow("declared length over the ceiling") << declared << ceiling << "declares";
+        testnet::Answer undeclared = declared;
+        undeclared.no_length = true;
+        QTest::newRow("undeclared length, body passes the ceiling") << undeclared << ceiling << "larger than";
+        testnet::Answer exactly = testnet::Answer::generated(ceiling + 1);
+        exactly.no_length = true;
+        QTest::newRow("one byte over the ceiling") << exactly << ceiling << "larger than";
+        testnet::Answer inflated;
+        QByteArray text;
+        for (int i = 0; text.size() < 2 * ceiling; ++i)
+            text += "line " + QByteArray::number(i) + " of a compressible installer\n";
+        inflated.body = gzip(text); // under the ceiling while compressed
+        inflated.headers = {{"Content-Encoding", "gzip"}};
+        QTest::newRow("inflated stream passes the ceiling") << inflated << ceiling << "larger than";
+        // 64 MiB of zeros in some 64 KiB: the ratio stops it long before the production ceiling.
+        testnet::Answer bomb;
+        bomb.body = gzip(QByteArray(64 * 1024 * 1024, '\0'));
+        bomb.headers = {{"Content-Encoding", "gzip"}};
+        QTest::newRow("deflate bomb") << bomb << qint64(0) << "inflates";
+        testnet::Answer huge;
+        huge.body = "MZ";
+        huge.no_length = true;
+        huge.headers = {{"Content-Length", "1000000000000000000"}};
+        QTest::newRow("declared length over the free space")
+            << huge << std::numeric_limits<qint64>::max() << "are free";
+    }
+    void size_limits()
+    {
+        QFETCH(testnet::Answer, answer);
+        QFETCH(qint64, max_bytes);
+        QFETCH(QString, reason);
+        const QString name = QStringLiteral("large.exe");
+        // An earlier download of that name, which a refused one must leave alone.
+        testnet::Answer earlier;
+        earlier.body = "an earlier installer";
+        service->server().answer("GET", "/earlier-large.exe", earlier);
+        for (const QString &f : SoftwareDownloadWorker::download_folders(folder, name))
+            QVERIFY(QDir(f).removeRecursively());
+        QVERIFY(download(url("/earlier-large.exe"), name, options()).ok);
+        const QString before = downloaded(name);
+
+        service->server().answer("GET", "/large.exe", answer);
+        SoftwareDownloadWorker::Options o = options();
+        if (max_bytes > 0)
+            o.max_bytes = max_bytes;
+        const Report report = download(url("/large.exe"), name, o);
+        QVERIFY(!report.ok);
+        QVERIFY2(report.text.contains(reason), qPrintable(report.text));
+        // Nothing of the refused download is left. A declared length is refused before the
+        // earlier download goes; a body stopped on its way has replaced it.
+        const QStringList left = SoftwareDownloadWorker::download_folders(folder, name);
+        if (reason == QLatin1String("declares") || reason == QLatin1String("are free"))
+            QCOMPARE(left, QStringList{QFileInfo(before).absolutePath()});
+        else
+            QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+    }
+
+    void one_folder_per_download()
+    {
+        QTemporaryDir base;
+        const QString installers = base.filePath(QStringLiteral("installers"));
+        SoftwareDownloadWorker::Options o = options();
+        o.folder = installers;
+        testnet::Answer a;
+        a.body = "installer a";
+        service->server().answer("GET", "/a.exe", a);
+        testnet::Answer b;
+        b.body = "installer b";
+        service->server().answer("GET", "/b.exe", b);
+
+        const Report first = download(url("/a.exe"), QStringLiteral("a.exe"), o);
+        QVERIFY2(first.ok, qPrintable(first.text));
+        const QString first_folder = QFileInfo(first.text).absolutePath();
+        QCOMPARE(QFileInfo(first_folder).absolutePath(), QDir(installers).absolutePath());
+        // Something lands beside the first installer.
+        QFile planted(QDir(first_folder).filePath(QStringLiteral("version.dll")));
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.close();
+
+        const Report other = download(url("/b.exe"), QStringLiteral("b.exe"), o);
+        const Report second = download(url("/a.exe"), QStringLiteral("a.exe"), o);
+        QVERIFY(other.ok && second.ok);
+        const QString second_folder = QFileInfo(second.text).absolutePath();
+        QVERIFY(second_folder != first_folder);
+        QVERIFY(!QFileInfo::exists(first_folder));
+        // Two folders: the newest download of a.exe and the one of b.exe, each holding its file
+        // alone.
+        QCOMPARE(QDir(installers).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 2);
+        QCOMPARE(QDir::toNativeSeparators(downloaded(installers, QStringLiteral("a.exe"))), second.text);
+        QCOMPARE(QDir::toNativeSeparators(downloaded(installers, QStringLiteral("b.exe"))), other.text);
+        QCOMPARE(file_digest(second.text), digest(a.body));
+
+        // The start of the next run clears them all, and touches nothing through a link.
+        QTemporaryDir outside;
+        QFile kept(outside.filePath(QStringLiteral("kept.txt")));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.close();
+        QVERIFY(QFile::link(outside.path(), QDir(installers).filePath(QStringLiteral("a.exe-linkdir0"))));
+        SoftwareDownloadWorker::remove_stale_folders(installers);
+        QVERIFY(QDir(installers)
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+                    .isEmpty());
+        QVERIFY(QFile::exists(kept.fileName()));
+        // A folder that is a link is not emptied at all.
+        const QString linked = base.filePath(QStringLiteral("linked"));
+        QVERIFY(QFile::link(outside.path(), linked));
+        SoftwareDownloadWorker::remove_stale_folders(linked);
+        QVERIFY(QFile::exists(kept.fileName()));
     }
 
     void installer_folder_must_be_private_data()
@@ -428,7 +596,9 @@ private slots:
         for (const auto &call : stand_in->recorded()) {
             QCOMPARE(call.publisher, QStringLiteral("Microsoft Corporation"));
             QCOMPARE(call.owner, std::uintptr_t(window.winId()));
-            QCOMPARE(QFileInfo(call.path).absolutePath(), SoftwareDownloadWorker::default_folder());
+            // Each installer starts from a folder of its own, which holds nothing else.
+            const QString name = QFileInfo(call.path).fileName();
+            QCOMPARE(call.path, downloaded(SoftwareDownloadWorker::default_folder(), name));
         }
     }
 
@@ -555,9 +725,9 @@ private slots:
         } else {
             QCOMPARE(stand_in->recorded().size(), 0);
             // The orphaned download ran to its end.
-            QCOMPARE(file_digest(
-                         QDir(SoftwareDownloadWorker::default_folder()).filePath(QStringLiteral("vc_redist.x64.exe"))),
-                     digest(slow.body));
+            QCOMPARE(
+                file_digest(downloaded(SoftwareDownloadWorker::default_folder(), QStringLiteral("vc_redist.x64.exe"))),
+                digest(slow.body));
         }
     }
 };
