@@ -27,12 +27,6 @@ QSettings store()
 }
 } // namespace
 
-QString stored_language()
-{
-    const QString value = store().value(QStringLiteral("app_language"), app_i18n::DEFAULT_LANGUAGE).toString();
-    return app_i18n::SUPPORTED_LANGUAGES.contains(value) ? value : app_i18n::DEFAULT_LANGUAGE;
-}
-
 int run_application(QApplication &app, const AppContextPtr &context, const WindowHook &on_shown)
 {
     theme::apply(app);
