@@ -119,7 +119,8 @@ QString comparison_text(const calculator::Comparison &c, const Options &o, const
                         const MachineChoice &now, const MachineChoice &then)
 {
     QString out =
-        aligned({{QString(), QStringLiteral("Now"), QStringLiteral("Candidate")},
+        // The blank corner is as wide as "Options", so that the line below lines up with the block.
+        aligned({{QString(7, QLatin1Char(' ')), QStringLiteral("Now"), QStringLiteral("Candidate")},
                  {QStringLiteral("GPU"), part_text(now.gpu->name, now.gpu_source, now.gpu_raw), then.gpu->name},
                  {QStringLiteral("CPU"), part_text(now.cpu->name, now.cpu_source, now.cpu_raw), then.cpu->name},
                  {QStringLiteral("RAM"), ram_text(now), QStringLiteral("%1 GB").arg(then.ram_gb)}},
