@@ -67,12 +67,6 @@ private:
 };
 } // namespace
 
-QString stored_language()
-{
-    const QString value = app_settings::language();
-    return app_i18n::SUPPORTED_LANGUAGES.contains(value) ? value : app_i18n::DEFAULT_LANGUAGE;
-}
-
 int run_application(QApplication &app, const AppContextPtr &context, const WindowHook &on_shown)
 {
     theme::apply(app);

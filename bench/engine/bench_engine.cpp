@@ -1,6 +1,7 @@
-// Loading the three databases, and the full estimate list, over generated databases of the
-// shipped size (120 GPUs, 200 CPUs, 115 games).
+// Loading the three databases, the full estimate list and the comparison of two machines, over generated databases of
+// the shipped size (120 GPUs, 200 CPUs, 115 games).
 #include "calculator.h"
+#include "comparison.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,6 +99,23 @@ void BM_calculate_all_games(benchmark::State &state, QString (*folder)())
 }
 BENCHMARK_CAPTURE(BM_calculate_all_games, generated, &generated_folder)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_calculate_all_games, shipped, &shipped_folder)->Unit(benchmark::kMicrosecond);
+
+// What a change of the candidate costs the engine: both machines over every game and the summary.
+void BM_compare_machines(benchmark::State &state, QString (*folder)())
+{
+    const auto r = calculator::load_databases(folder());
+    if (!r.ok()) {
+        state.SkipWithError(qPrintable(r.error));
+        return;
+    }
+    for (auto _ : state) {
+        auto comparison =
+            calculator::compare_machines(*r.databases, {62, 85, 16}, {140, 85, 32}, QStringLiteral("1440p"),
+                                         QStringLiteral("high"), QStringLiteral("quality"), 144);
+        benchmark::DoNotOptimize(comparison);
+    }
+}
+BENCHMARK_CAPTURE(BM_compare_machines, shipped, &shipped_folder)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

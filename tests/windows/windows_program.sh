@@ -132,6 +132,9 @@ if [ "$mode" = tests ]; then
     # fails the server's side of the handshake, and Qt's Schannel backend loads no EC server key.
     host_only='tst_closest_match|tst_name_matching|tst_startup|tst_main_window|tst_app_lifecycle'
     host_only+='|tst_settings_tab|tst_contact_tab|tst_updates_tab|tst_extra_software_panel'
+    # The command-line test reads the programs' output through pipes, which arrive empty under
+    # Wine; the console program is checked below through files instead.
+    host_only+='|tst_command_line'
     start=$(date +%s)
     status=0
     isolated ctest --test-dir "$cross" -L 'unit|gui' -E "^($host_only)\$" --output-on-failure --parallel 1 ||
@@ -267,9 +270,21 @@ if [ "$mode" = installer ]; then
     start=$(date +%s)
     isolated "$wine" "$installer" /S
     "$wineserver" -w
-    check "installed under Program Files" '[ -f "$installed/bin/tessaro.exe" ] && [ -f "$installed/bin/platforms/qwindows.dll" ]'
+    check "installed under Program Files" '[ -f "$installed/bin/tessaro.exe" ] && [ -f "$installed/bin/tessaro-cli.exe" ] && [ -f "$installed/bin/platforms/qwindows.dll" ]'
     check "data, assets and licence texts installed" '[ -d "$installed/share/tessaro/data" ] && [ -f "$installed/share/tessaro/assets/icon.ico" ] && [ -f "$installed/share/tessaro/licenses/THIRD-PARTY.txt" ]'
     check "Start-menu entry" '[ -f "$menu/Tessaro.lnk" ]'
+
+    # The console program beside it: the estimate to a file (a pipe arrives empty under Wine), and
+    # a wrong command line as status 2 with nothing written.
+    out=$(mktemp)
+    cli_status=0
+    isolated "$wine" "$installed/bin/tessaro-cli.exe" --estimate --json --gpu "NVIDIA GeForce RTX 4070" \
+        --cpu "Ryzen 7 7700X" --ram 16 --lang tr >"$out" 2>/dev/null || cli_status=$?
+    check "tessaro-cli.exe prints the estimate" '[ $cli_status -eq 0 ] && grep -q "\"id\": \"rtx-4070\"" "$out" && grep -q "Rekabetçi Seviye" "$out"'
+    cli_status=0
+    isolated "$wine" "$installed/bin/tessaro-cli.exe" --estimate --ram lots >"$out" 2>/dev/null || cli_status=$?
+    check "tessaro-cli.exe refuses a bad value with status 2" '[ $cli_status -eq 2 ] && [ ! -s "$out" ]'
+    rm -f "$out"
 
     export TESSARO_EXE="C:\\Program Files\\Tessaro\\bin\\tessaro.exe" WATCH=$watch WINE=$wine WINESERVER=$wineserver
     shown=0
