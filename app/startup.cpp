@@ -8,8 +8,10 @@
 #include "tessaro_app.h"
 #include "theme.h"
 #include "windows/startup_platform.h"
+#include "windows/title_bar.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
@@ -25,6 +27,27 @@ QSettings store()
 {
     return QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp"));
 }
+
+// Asks for the dark window frame when a window is first shown: its native window exists by then
+// and is not yet on the screen, so the light frame never flashes. Only Qt's Windows platform has
+// window handles; a refusal leaves the light frame.
+class DarkFrame : public QObject {
+public:
+    explicit DarkFrame(QWidget *window) : QObject(window)
+    {
+        if (QGuiApplication::platformName() == QLatin1String("windows"))
+            window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            title_bar::use_dark_frame(static_cast<std::uintptr_t>(static_cast<QWidget *>(watched)->winId()));
+        }
+        return false;
+    }
+};
 } // namespace
 
 QString stored_language()
@@ -48,6 +71,7 @@ int run_application(QApplication &app, const AppContextPtr &context, const Windo
 
     if (!store().value(QStringLiteral("eula_accepted_v2"), false).toBool()) {
         EulaDialog dialog(lang);
+        new DarkFrame(&dialog);
         const int result = dialog.exec();
         if (result != QDialog::Accepted || !dialog.accepted_by_user)
             return 0;
@@ -55,6 +79,7 @@ int run_application(QApplication &app, const AppContextPtr &context, const Windo
     }
 
     auto window = std::make_unique<TessaroApp>(lang, context);
+    new DarkFrame(window.get());
     if (!icon.isNull())
         window->setWindowIcon(icon);
     window->show();

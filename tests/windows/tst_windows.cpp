@@ -4,6 +4,7 @@
 
 #include "app/windows/installer_folder.h"
 #include "app/windows/installer_launch.h"
+#include "app/windows/title_bar.h"
 #include "hardware/windows/wmi_rows.h"
 #include "hardware/windows/wmi_source.h"
 #include "online/os_info.h"
@@ -422,6 +423,30 @@ void wmi_enumeration_waits_are_limited()
     }
 }
 
+// ---- the dark window frame ----------------------------------------------------------------
+
+// No window, or one that is gone, is refused without harm; a live window is asked for the dark
+// frame (Wine's window manager takes the request and does nothing with it), and stays usable.
+void title_bar_dark_frame()
+{
+    CHECK(!title_bar::use_dark_frame(0));
+    HWND gone = CreateWindowExW(0, L"STATIC", L"gone", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    CHECK(gone != nullptr);
+    DestroyWindow(gone);
+    CHECK(!title_bar::use_dark_frame(reinterpret_cast<std::uintptr_t>(gone)));
+
+    HWND window = CreateWindowExW(0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    CHECK(window != nullptr);
+    const bool taken = title_bar::use_dark_frame(reinterpret_cast<std::uintptr_t>(window));
+    std::printf("    dark frame %s\n", taken ? "taken" : "refused (a system without it)");
+    if (under_wine())
+        CHECK(taken);
+    CHECK(IsWindow(window) && SetWindowTextW(window, L"still usable"));
+    DestroyWindow(window);
+}
+
 // ---- the operating system ------------------------------------------------------------------
 
 void os_name_and_release()
@@ -762,6 +787,7 @@ int main()
         {"wmi_two_detections_overlap", wmi_two_detections_overlap},
         {"wmi_enumeration_waits_are_limited", wmi_enumeration_waits_are_limited},
         {"os_name_and_release", os_name_and_release},
+        {"title_bar_dark_frame", title_bar_dark_frame},
         {"installer_refuses_what_it_must", installer_refuses_what_it_must},
         {"installer_with_the_expected_publisher_is_started", installer_with_the_expected_publisher_is_started},
         {"installer_is_held_while_checked", installer_is_held_while_checked},

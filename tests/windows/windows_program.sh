@@ -30,6 +30,9 @@ if ! qt_prefix=$("$root/scripts/build-qt-mingw" --prefix); then
     exit 0
 fi
 
+# The port of the host's HTTPS service in the online runs, which the program's build names.
+service_port=8443
+
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 seconds_since() { echo $(($(date +%s) - $1)); }
 
@@ -37,16 +40,20 @@ seconds_since() { echo $(($(date +%s) - $1)); }
 if [ "$mode" = build ]; then
     make_icons=${3:?make_icons}
     start=$(date +%s)
-    if [ ! -f "$cross/build.ninja" ]; then
-        # The service addresses point at loopback, where nothing answers.
-        cmake -S "$root" -B "$cross" -G Ninja \
-            -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-            -DCMAKE_PREFIX_PATH="$qt_prefix" \
-            -DCMAKE_BUILD_TYPE=Release \
-            -DTESSARO_BENCH=OFF -DTESSARO_WINDOWS_TESTS=OFF -DZLIB_USE_STATIC_LIBS=ON \
-            -DTESSARO_MAKE_ICONS="$make_icons" \
-            -DTESSARO_SITE_BASE_URL=https://127.0.0.1:9 \
-            -DCMAKE_CROSSCOMPILING_EMULATOR="$here/windows_program.sh;wine-test;$native"
+    # The service addresses point at loopback: the product site at the port where the online runs
+    # serve it (in every other run nothing answers there), the fallback probe where nothing ever
+    # answers. A change of these arguments configures the build again.
+    args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+        -DCMAKE_PREFIX_PATH="$qt_prefix"
+        -DCMAKE_BUILD_TYPE=Release
+        -DTESSARO_BENCH=OFF -DTESSARO_WINDOWS_TESTS=OFF -DZLIB_USE_STATIC_LIBS=ON
+        -DTESSARO_MAKE_ICONS="$make_icons"
+        -DTESSARO_SITE_BASE_URL=https://127.0.0.1:$service_port
+        -DTESSARO_FALLBACK_PROBE_URL=https://127.0.0.1:9
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$here/windows_program.sh;wine-test;$native")
+    if [ ! -f "$cross/build.ninja" ] || [ "$(cat "$cross/.tessaro-args" 2>/dev/null)" != "${args[*]}" ]; then
+        cmake -S "$root" -B "$cross" -G Ninja "${args[@]}"
+        printf '%s' "${args[*]}" >"$cross/.tessaro-args"
     fi
     cmake --build "$cross" --parallel 2
     rm -rf "$stage"
