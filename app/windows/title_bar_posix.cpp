@@ -1,4 +1,4 @@
-#include "windows/title_bar.h"
+#include "title_bar.h"
 
 namespace title_bar {
 

@@ -6,6 +6,7 @@
 #   windows_program.sh tests <native-build>                the cross-built unit and gui tests
 #   windows_program.sh run <native-build> [screenshot-dir] the program: terms dialog, main window
 #   windows_program.sh installer <native-build>            the installer: install, start, uninstall
+#   windows_program.sh online <native-build> [picture-dir] the online half against a host HTTPS service
 #
 # Nothing here builds Qt (scripts/build-qt-mingw does, in some 35 minutes); the build step only takes
 # the prebuilt one when it fits. Without the cached Qt every step says that it was skipped. Wine
@@ -184,6 +185,50 @@ if [ "$mode" = run ]; then
         "$WINESERVER" -w
         exit $fail' || status=$?
     echo "Windows program under Wine: $(seconds_since "$start") s"
+    exit $status
+fi
+
+if [ "$mode" = online ]; then
+    shots=${3:-$cross/screenshots}/online
+    tools=$native/tests/windows/cross
+    work=$cross/online
+    pki=$work/pki
+    files=$work/files
+    start=$(date +%s)
+    # The throw-away TLS authority and the installers that the service serves: payloads signed at
+    # test time by a code-signing authority of the same kind with the catalogue's publisher name
+    # (Microsoft Corporation), one of them changed after signing, one large. Made once.
+    if [ ! -f "$files/done" ]; then
+        rm -rf "$work" && mkdir -p "$files"
+        sh "$here/make_service_pki.sh" "$pki"
+        sh "$here/make_test_pki.sh" "$work/signing" "Microsoft Corporation"
+        sign() { osslsigncode sign -certs "$work/signing/publisher.chain.pem" -key "$work/signing/publisher.key" \
+            -n "Tessaro test payload" -h sha256 -in "$1" -out "$2" >/dev/null; }
+        sign "$tools/payload.exe" "$files/vc_redist.x64.exe"
+        cp "$files/vc_redist.x64.exe" "$files/vc_redist.x86.exe"
+        printf '\x01' | dd of="$files/vc_redist.x86.exe" bs=1 seek=768 conv=notrunc status=none
+        # 48 MB of data after the program's sections, covered by the signature like any installer's.
+        { cat "$tools/payload.exe"; head -c 48000000 /dev/zero; } >"$work/large.exe"
+        sign "$work/large.exe" "$files/windowsdesktop-runtime-win-x64.exe"
+        cp "$files/windowsdesktop-runtime-win-x64.exe" "$files/dxwebsetup.exe"
+        touch "$files/done"
+    fi
+    # The program and, beside it, the harness that clicks and reports (with the Qt test library).
+    bin=$work/program
+    rm -rf "$bin" && cp -r "$stage" "$bin"
+    cp "$cross/app/tessaro_harness.exe" "$qt_prefix/bin/Qt5Test.dll" "$bin/bin/"
+    use_prefix "$native/wine-program-prefix"
+    # The only trust the runs add: the test authority in this prefix's current-user root store.
+    "$wine" "$tools/trust_root.exe" "$(winpath "$pki/ca.der")" >/dev/null
+    "$wineserver" -w
+    temp=$("$wine" cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
+    installers=$(winepath -u "$temp" 2>/dev/null)/tessaro-installers
+    rm -rf "$shots" && mkdir -p "$shots"
+    export WATCH=$watch WINE=$wine WINESERVER=$wineserver BIN=$bin/bin SERVICE=$here/wine_service.py PKI=$pki \
+        FILES=$files INSTALLERS=$installers OUT=$shots PORT=$service_port
+    status=0
+    isolated xvfb-run -a -s '-screen 0 1600x1000x24' "$here/online_runs.sh" || status=$?
+    echo "Windows program online under Wine: $(seconds_since "$start") s (pictures in $shots)"
     exit $status
 fi
 
