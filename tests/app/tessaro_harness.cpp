@@ -174,8 +174,8 @@ void write_report(const std::string &file, TessaroApp &window)
     text << "online_at_end=" << (window._is_online ? "true" : "false") << "\n";
     if (auto *updates = window.findChild<UpdatesTab *>()) {
         text << "update_status=" << updates->status_label->text() << "\n";
-        text << "update_link=" << (updates->download_link->isVisible() ? updates->download_link->text() : QString())
-             << "\n";
+        text << "update_link="
+             << (updates->download_link->isVisibleTo(updates) ? updates->download_link->text() : QString()) << "\n";
     }
     if (auto *contact = window.findChild<ContactTab *>())
         text << "contact_feedback=" << contact->feedback_label->text() << "\n";
@@ -275,7 +275,13 @@ int main(int argc, char **argv)
                 window.tabs->setCurrentWidget(contact);
                 QTest::keyClicks(contact->name_input, parts[0]);
                 QTest::keyClicks(contact->email_input, parts[1]);
-                QTest::keyClicks(contact->message_input, parts[2]);
+                // Line by line, with the Return key between, as a person types it.
+                const QStringList lines = parts[2].split(QLatin1Char('\n'));
+                for (int i = 0; i < lines.size(); ++i) {
+                    if (i > 0)
+                        QTest::keyClick(contact->message_input, Qt::Key_Return);
+                    QTest::keyClicks(contact->message_input, lines[i]);
+                }
                 QTest::mouseClick(contact->send_btn, Qt::LeftButton);
             }
         }

@@ -425,26 +425,28 @@ void wmi_enumeration_waits_are_limited()
 
 // ---- the dark window frame ----------------------------------------------------------------
 
-// No window, or one that is gone, is refused without harm; a live window is asked for the dark
-// frame (Wine's window manager takes the request and does nothing with it), and stays usable.
+// No window, or a handle that names none, is refused without harm. Where there is a desktop (on
+// Windows; under Wine only with a display, which the program's runs have), a live window is asked
+// for the dark frame, and a window that is gone is refused.
 void title_bar_dark_frame()
 {
     CHECK(!title_bar::use_dark_frame(0));
-    HWND gone = CreateWindowExW(0, L"STATIC", L"gone", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-    CHECK(gone != nullptr);
-    DestroyWindow(gone);
-    CHECK(!title_bar::use_dark_frame(reinterpret_cast<std::uintptr_t>(gone)));
+    CHECK(!title_bar::use_dark_frame(0x7ffe1234));
 
     HWND window = CreateWindowExW(0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
-    CHECK(window != nullptr);
+    if (!window) {
+        std::printf("    no desktop here: the live window is left to the program's runs\n");
+        return;
+    }
     const bool taken = title_bar::use_dark_frame(reinterpret_cast<std::uintptr_t>(window));
     std::printf("    dark frame %s\n", taken ? "taken" : "refused (a system without it)");
+    // Wine's window manager takes the request and does nothing with it.
     if (under_wine())
         CHECK(taken);
-    CHECK(IsWindow(window) && SetWindowTextW(window, L"still usable"));
+    CHECK(SetWindowTextW(window, L"still usable"));
     DestroyWindow(window);
+    CHECK(!title_bar::use_dark_frame(reinterpret_cast<std::uintptr_t>(window)));
 }
 
 // ---- the operating system ------------------------------------------------------------------

@@ -191,7 +191,7 @@ fi
 if [ "$mode" = online ]; then
     shots=${3:-$cross/screenshots}/online
     tools=$native/tests/windows/cross
-    work=$cross/online
+    work=$cross/online-runs
     pki=$work/pki
     files=$work/files
     start=$(date +%s)
@@ -210,7 +210,9 @@ if [ "$mode" = online ]; then
         # 48 MB of data after the program's sections, covered by the signature like any installer's.
         { cat "$tools/payload.exe"; head -c 48000000 /dev/zero; } >"$work/large.exe"
         sign "$work/large.exe" "$files/windowsdesktop-runtime-win-x64.exe"
-        cp "$files/windowsdesktop-runtime-win-x64.exe" "$files/dxwebsetup.exe"
+        # 8 MB at the slowed pace: some four seconds on the way, for the picture.
+        { cat "$tools/payload.exe"; head -c 8000000 /dev/zero; } >"$work/slow.exe"
+        sign "$work/slow.exe" "$files/dxwebsetup.exe"
         touch "$files/done"
     fi
     # The program and, beside it, the harness that clicks and reports (with the Qt test library).
@@ -226,6 +228,9 @@ if [ "$mode" = online ]; then
     rm -rf "$shots" && mkdir -p "$shots"
     export WATCH=$watch WINE=$wine WINESERVER=$wineserver BIN=$bin/bin SERVICE=$here/wine_service.py PKI=$pki \
         FILES=$files INSTALLERS=$installers OUT=$shots PORT=$service_port
+    # The system's interpreter, with the system's OpenSSL, when there is one.
+    PYTHON=$(command -v /usr/bin/python3 || command -v python3)
+    export PYTHON
     status=0
     isolated xvfb-run -a -s '-screen 0 1600x1000x24' "$here/online_runs.sh" || status=$?
     echo "Windows program online under Wine: $(seconds_since "$start") s (pictures in $shots)"

@@ -13,7 +13,7 @@ answers the service's paths over HTTPS on 127.0.0.1 with a certificate of the te
 
 --behaviour trickle answers every request one byte every two seconds; stall reads every request
 and never answers. Every request is appended to --log as one JSON line (time, method, path, body,
-bytes sent, seconds taken). Prints "listening" once the socket is open.
+bytes sent, seconds taken), and so is every handshake that fails. Prints "listening" once the socket is open.
 """
 
 import argparse
@@ -141,11 +141,23 @@ def main():
             else:
                 self.send(404, b"{}")
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", options.port), Handler)
-    server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(options.cert, options.key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+
+    class Server(http.server.ThreadingHTTPServer):
+        daemon_threads = True
+
+        def get_request(self):
+            # The handshake happens here; a client that refuses the certificate is recorded.
+            connection, address = self.socket.accept()
+            try:
+                return context.wrap_socket(connection, server_side=True), address
+            except (ssl.SSLError, OSError) as error:
+                record({"handshake_failed": str(error)})
+                connection.close()
+                raise
+
+    server = Server(("127.0.0.1", options.port), Handler)
     print("listening", flush=True)
     server.serve_forever()
 
