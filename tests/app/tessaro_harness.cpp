@@ -44,7 +44,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -62,7 +61,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -164,7 +162,7 @@ Seen seen;
 void write_report(const std::string &file, TessaroApp &window)
 {
     QFile out(QString::fromStdString(file));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     QTextStream text(&out);
     text.setCodec("UTF-8");

@@ -13,7 +13,8 @@ answers the service's paths over HTTPS on 127.0.0.1 with a certificate of the te
 
 --behaviour trickle answers every request one byte every two seconds; stall reads every request
 and never answers. Every request is appended to --log as one JSON line (time, method, path, body,
-bytes sent, seconds taken), and so is every handshake that fails. Prints "listening" once the socket is open.
+bytes sent, seconds taken), and so is every connection (a client that refuses the certificate
+after the handshake leaves one without a request) and every handshake that fails. Prints "listening" once the socket is open.
 """
 
 import argparse
@@ -151,11 +152,13 @@ def main():
             # The handshake happens here; a client that refuses the certificate is recorded.
             connection, address = self.socket.accept()
             try:
-                return context.wrap_socket(connection, server_side=True), address
+                secured = context.wrap_socket(connection, server_side=True)
             except (ssl.SSLError, OSError) as error:
                 record({"handshake_failed": str(error)})
                 connection.close()
                 raise
+            record({"connection": True})
+            return secured, address
 
     server = Server(("127.0.0.1", options.port), Handler)
     print("listening", flush=True)
