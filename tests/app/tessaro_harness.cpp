@@ -42,6 +42,7 @@
 #include "updates_tab.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -168,6 +169,8 @@ void write_report(const std::string &file, TessaroApp &window)
     text.setCodec("UTF-8");
     text << "shown_ms=" << seen.shown_ms << "\n";
     text << "quit_ms=" << seen.since_start.elapsed() << "\n";
+    // The wall clock, which the caller compares with the moment the process was gone.
+    text << "quit_epoch_ms=" << QDateTime::currentMSecsSinceEpoch() << "\n";
     text << "online_ms=" << seen.online_ms << "\n";
     text << "online_at_end=" << (window._is_online ? "true" : "false") << "\n";
     if (auto *updates = window.findChild<UpdatesTab *>()) {
