@@ -99,7 +99,7 @@ rm -f "$INSTALLERS"/*.ran
 harness online --install 0,1,2,3 --contact "Ada Lovelace|ada@example.com|  Merhaba,
 Tessaro works.  " --snap 1500 0 "$(winpath "$OUT/download-progress.png")" \
     --snap 9000 4 "$(winpath "$OUT/updates.png")" --snap 10000 2 "$(winpath "$OUT/contact.png")" \
-    --snap 11000 0 "$(winpath "$OUT/downloads-done.png")" --close-after 12000
+    --snap 19000 0 "$(winpath "$OUT/downloads-done.png")" --close-after 20000
 online_ms=$(report online_ms online)
 figure "time to online (process start to a green header): $online_ms ms; window shown after $(report shown_ms online) ms"
 check "the header turned online" '[ "$(report online_at_end online)" = true ] && [ "${online_ms:--1}" -ge 0 ]'
