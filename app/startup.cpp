@@ -10,8 +10,10 @@
 #include "tessaro_app.h"
 #include "theme/theme.h"
 #include "platform/startup_platform.h"
+#include "platform/title_bar.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
 
@@ -32,6 +34,27 @@ namespace {
     std::fflush(nullptr);
     startup_platform::end_process_now(status);
 }
+
+// Asks for the dark window frame when a window is first shown: its native window exists by then
+// and is not yet on the screen, so the light frame never flashes. Only Qt's Windows platform has
+// window handles; a refusal leaves the light frame.
+class DarkFrame : public QObject {
+public:
+    explicit DarkFrame(QWidget *window) : QObject(window)
+    {
+        if (QGuiApplication::platformName() == QLatin1String("windows"))
+            window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            title_bar::use_dark_frame(static_cast<std::uintptr_t>(static_cast<QWidget *>(watched)->winId()));
+        }
+        return false;
+    }
+};
 
 // Ends the process with `status` at `deadline` unless disarmed first. It guards the ordinary
 // teardown, which can wait without a limit: deleting the application object waits for Qt's
@@ -82,6 +105,7 @@ int run_application(QApplication &app, const AppContextPtr &context, const Windo
 
     if (!app_settings::terms_accepted()) {
         EulaDialog dialog(lang);
+        new DarkFrame(&dialog);
         const int result = dialog.exec();
         if (result != QDialog::Accepted || !dialog.accepted_by_user)
             return 0;
@@ -89,6 +113,7 @@ int run_application(QApplication &app, const AppContextPtr &context, const Windo
     }
 
     auto window = std::make_unique<TessaroApp>(lang, context);
+    new DarkFrame(window.get());
     if (!icon.isNull())
         window->setWindowIcon(icon);
     window->show();

@@ -7,6 +7,8 @@
 //                   [--tab N] [--slow-worker MS] [--closed-service] [--machine desktop|desktop-igpu]
 //                   [--latest VERSION] [--download-url URL] [--lookup-hangs] [--close-when-idle]
 //                   [--close-mark FILE]
+//                   [--build-service] [--install ROW,...] [--contact NAME|EMAIL|MESSAGE]
+//                   [--snap MS TAB FILE]... [--report FILE]
 //
 // --closed-service points the window at a loopback port where nothing listens, without a
 // server or a certificate authority in this process (a lighter start, for the benchmark).
@@ -23,29 +25,53 @@
 // more (their requests have given up; the lookups have not). --close-mark writes the time of the
 // close, in milliseconds since the epoch, to FILE.
 //
+// --build-service keeps the build's own service addresses and the system's trusted roots, as the
+// program has them, with no server in this process: the Windows program's online runs under Wine
+// serve them from the host. Catalogue downloads then go to that service's /files/<file name>, and
+// downloaded installers are checked and started by the platform's own code.
+// --install clicks the install buttons of those software panel rows (0 is the first row) once the
+// window is shown; --contact fills the Contact tab with the three texts and clicks its send button.
+// --snap takes a picture of the window MS milliseconds after it was first shown, with the tab TAB
+// in front (-1: whichever is), without closing it.
+// --report writes, when the program ends, what the window showed: when the header first turned
+// online (milliseconds from the start of the process), the Updates tab's texts, the Contact tab's
+// answer and every software row's label, one "key=value" line each.
+//
 // Prints "shown" on standard output when the main window is first shown.
 
+#include "contact_tab.h"
+#include "extra_software_panel.h"
 #include "fixture_page.h"
 #include "loopback_service.h"
 #include "machine_inventory.h"
 #include "one_shot_worker.h"
 #include "startup.h"
 #include "tessaro_app.h"
+#include "updates_tab.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextStream>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #ifdef __linux__
 #include <dlfcn.h>
@@ -91,6 +117,16 @@ struct Options {
     bool lookup_hangs = false;
     bool close_when_idle = false;
     std::string close_mark;
+    bool build_service = false;
+    std::vector<int> install_rows;
+    std::string contact;
+    struct Snap {
+        int ms;
+        int tab;
+        std::string file;
+    };
+    std::vector<Snap> snaps;
+    std::string report;
 };
 
 bool parse(int argc, char **argv, Options *o)
@@ -135,6 +171,20 @@ bool parse(int argc, char **argv, Options *o)
             o->close_when_idle = true;
         else if (a == "--close-mark" && has_value)
             o->close_mark = argv[++i];
+        else if (a == "--build-service")
+            o->build_service = true;
+        else if (a == "--install" && has_value) {
+            for (const QString &row : QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(',')))
+                o->install_rows.push_back(row.toInt());
+        } else if (a == "--contact" && has_value)
+            o->contact = argv[++i];
+        else if (a == "--snap" && i + 3 < argc) {
+            const int ms = std::atoi(argv[i + 1]);
+            const int tab = std::atoi(argv[i + 2]);
+            o->snaps.push_back({ms, tab, argv[i + 3]});
+            i += 3;
+        } else if (a == "--report" && has_value)
+            o->report = argv[++i];
         else
             return false;
     }
@@ -143,10 +193,46 @@ bool parse(int argc, char **argv, Options *o)
 
 std::unique_ptr<testapp::LoopbackService> service;
 
+// What the report tells, gathered while the window lives.
+struct Seen {
+    QElapsedTimer since_start;
+    qint64 shown_ms = -1;
+    qint64 online_ms = -1;
+};
+Seen seen;
+
+void write_report(const std::string &file, TessaroApp &window)
+{
+    QFile out(QString::fromStdString(file));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream text(&out);
+    text.setCodec("UTF-8");
+    text << "shown_ms=" << seen.shown_ms << "\n";
+    text << "quit_ms=" << seen.since_start.elapsed() << "\n";
+    // The wall clock, which the caller compares with the moment the process was gone.
+    text << "quit_epoch_ms=" << QDateTime::currentMSecsSinceEpoch() << "\n";
+    text << "online_ms=" << seen.online_ms << "\n";
+    text << "online_at_end=" << (window._is_online ? "true" : "false") << "\n";
+    if (auto *updates = window.findChild<UpdatesTab *>()) {
+        text << "update_status=" << updates->status_label->text() << "\n";
+        text << "update_link="
+             << (updates->download_link->isVisibleTo(updates) ? updates->download_link->text() : QString()) << "\n";
+    }
+    if (auto *contact = window.findChild<ContactTab *>())
+        text << "contact_feedback=" << contact->feedback_label->text() << "\n";
+    if (auto *panel = window.findChild<ExtraSoftwarePanel *>()) {
+        int index = 0;
+        for (const ExtraSoftwarePanel::Row &row : panel->rows())
+            text << "row" << index++ << "=" << row.label->text() << "\n";
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    seen.since_start.start();
     Options options;
     if (!parse(argc, argv, &options)) {
         std::fprintf(stderr, "usage: tessaro_harness --settings DIR [options] (see the source)\n");
@@ -172,6 +258,12 @@ int main(int argc, char **argv)
             context->service.fallback_probe_url = base + QStringLiteral("/");
         } else if (options.closed_service) {
             context = testapp::LoopbackService::closed_context();
+        } else if (options.build_service) {
+            context = std::make_shared<AppContext>();
+            const QString files = context->service.base_url + QStringLiteral("/files/");
+            context->download_address = [files](const QString &catalogue_url) {
+                return files + ExtraSoftwarePanel::_filename_for(catalogue_url);
+            };
         } else {
             service = std::make_unique<testapp::LoopbackService>();
             if (!service->ok()) {
@@ -204,8 +296,51 @@ int main(int argc, char **argv)
         return context;
     };
     const auto on_shown = [&options](TessaroApp &window) {
+        seen.shown_ms = seen.since_start.elapsed();
         std::printf("shown\n");
         std::fflush(stdout);
+        auto *watch = new QTimer(&window);
+        QObject::connect(watch, &QTimer::timeout, &window, [&window, watch] {
+            if (window._is_online && seen.online_ms < 0) {
+                seen.online_ms = seen.since_start.elapsed();
+                watch->stop();
+            }
+        });
+        watch->start(25);
+        if (!options.report.empty())
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window,
+                             [&window, &options] { write_report(options.report, window); });
+        if (auto *panel = window.findChild<ExtraSoftwarePanel *>()) {
+            for (const int index : options.install_rows)
+                if (index >= 0 && index < int(panel->rows().size()))
+                    QTest::mouseClick(panel->rows()[size_t(index)].button, Qt::LeftButton);
+        }
+        if (!options.contact.empty()) {
+            const QStringList parts = QString::fromStdString(options.contact).split(QLatin1Char('|'));
+            auto *contact = window.findChild<ContactTab *>();
+            if (contact && parts.size() == 3 && window.tabs) {
+                window.tabs->setCurrentWidget(contact);
+                QTest::keyClicks(contact->name_input, parts[0]);
+                QTest::keyClicks(contact->email_input, parts[1]);
+                // Line by line, with the Return key between, as a person types it.
+                const QStringList lines = parts[2].split(QLatin1Char('\n'));
+                for (int i = 0; i < lines.size(); ++i) {
+                    if (i > 0)
+                        QTest::keyClick(contact->message_input, Qt::Key_Return);
+                    QTest::keyClicks(contact->message_input, lines[i]);
+                }
+                QTest::mouseClick(contact->send_btn, Qt::LeftButton);
+            }
+        }
+        for (const auto &snap : options.snaps) {
+            const QString file = QString::fromStdString(snap.file);
+            const int tab = snap.tab;
+            QTimer::singleShot(snap.ms, &window, [&window, file, tab] {
+                if (tab >= 0 && window.tabs)
+                    window.tabs->setCurrentIndex(tab);
+                QTimer::singleShot(200, &window, [&window, file] { window.grab().save(file); });
+            });
+        }
         // The server goes while the application object still exists: its thread releases its
         // sockets through the event machinery.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { service.reset(); });

@@ -4,6 +4,7 @@
 
 #include "app/platform/installer_folder.h"
 #include "app/platform/installer_launch.h"
+#include "app/platform/title_bar.h"
 #include "hardware/wmi_rows.h"
 #include "hardware/wmi_source.h"
 #include "online/os_info.h"
@@ -422,6 +423,32 @@ void wmi_enumeration_waits_are_limited()
     }
 }
 
+// ---- the dark window frame ----------------------------------------------------------------
+
+// No window, or a handle that names none, is refused without harm. Where there is a desktop (on
+// Windows; under Wine only with a display, which the program's runs have), a live window is asked
+// for the dark frame, and a window that is gone is refused.
+void title_bar_dark_frame()
+{
+    CHECK(!title_bar::use_dark_frame(0));
+    CHECK(!title_bar::use_dark_frame(0x7ffe1234));
+
+    HWND window = CreateWindowExW(0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    if (!window) {
+        std::printf("    no desktop here: the live window is left to the program's runs\n");
+        return;
+    }
+    const bool taken = title_bar::use_dark_frame(reinterpret_cast<std::uintptr_t>(window));
+    std::printf("    dark frame %s\n", taken ? "taken" : "refused (a system without it)");
+    // Wine's window manager takes the request and does nothing with it.
+    if (under_wine())
+        CHECK(taken);
+    CHECK(SetWindowTextW(window, L"still usable"));
+    DestroyWindow(window);
+    CHECK(!title_bar::use_dark_frame(reinterpret_cast<std::uintptr_t>(window)));
+}
+
 // ---- the operating system ------------------------------------------------------------------
 
 void os_name_and_release()
@@ -762,6 +789,7 @@ int main()
         {"wmi_two_detections_overlap", wmi_two_detections_overlap},
         {"wmi_enumeration_waits_are_limited", wmi_enumeration_waits_are_limited},
         {"os_name_and_release", os_name_and_release},
+        {"title_bar_dark_frame", title_bar_dark_frame},
         {"installer_refuses_what_it_must", installer_refuses_what_it_must},
         {"installer_with_the_expected_publisher_is_started", installer_with_the_expected_publisher_is_started},
         {"installer_is_held_while_checked", installer_is_held_while_checked},

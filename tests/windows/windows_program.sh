@@ -8,6 +8,7 @@
 #   windows_program.sh installer <native-build>            the installer: install, start, uninstall
 #   windows_program.sh exit <native-build>                 the end after the window closes, while
 #                                                          name lookups hang and a worker is stuck
+#   windows_program.sh online <native-build> [picture-dir] the online half against a host HTTPS service
 #
 # Nothing here builds Qt (scripts/build-qt-mingw does, in some 35 minutes); the build step only takes
 # the prebuilt one when it fits. Without the cached Qt every step says that it was skipped. Wine
@@ -32,6 +33,9 @@ if ! qt_prefix=$("$root/scripts/build-qt-mingw" --prefix); then
     exit 0
 fi
 
+# The port of the host's HTTPS service in the online runs, which the program's build names.
+service_port=8443
+
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 seconds_since() { echo $(($(date +%s) - $1)); }
 
@@ -39,16 +43,20 @@ seconds_since() { echo $(($(date +%s) - $1)); }
 if [ "$mode" = build ]; then
     make_icons=${3:?make_icons}
     start=$(date +%s)
-    if [ ! -f "$cross/build.ninja" ]; then
-        # The service addresses point at loopback, where nothing answers.
-        cmake -S "$root" -B "$cross" -G Ninja \
-            -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-            -DCMAKE_PREFIX_PATH="$qt_prefix" \
-            -DCMAKE_BUILD_TYPE=Release \
-            -DTESSARO_BENCH=OFF -DTESSARO_WINDOWS_TESTS=OFF -DZLIB_USE_STATIC_LIBS=ON \
-            -DTESSARO_MAKE_ICONS="$make_icons" \
-            -DTESSARO_SITE_BASE_URL=https://127.0.0.1:9 \
-            -DCMAKE_CROSSCOMPILING_EMULATOR="$here/windows_program.sh;wine-test;$native"
+    # The service addresses point at loopback: the product site at the port where the online runs
+    # serve it (in every other run nothing answers there), the fallback probe where nothing ever
+    # answers. A change of these arguments configures the build again.
+    args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+        -DCMAKE_PREFIX_PATH="$qt_prefix"
+        -DCMAKE_BUILD_TYPE=Release
+        -DTESSARO_BENCH=OFF -DTESSARO_WINDOWS_TESTS=OFF -DZLIB_USE_STATIC_LIBS=ON
+        -DTESSARO_MAKE_ICONS="$make_icons"
+        -DTESSARO_SITE_BASE_URL=https://127.0.0.1:$service_port
+        -DTESSARO_FALLBACK_PROBE_URL=https://127.0.0.1:9
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$here/windows_program.sh;wine-test;$native")
+    if [ ! -f "$cross/build.ninja" ] || [ "$(cat "$cross/.tessaro-args" 2>/dev/null)" != "${args[*]}" ]; then
+        cmake -S "$root" -B "$cross" -G Ninja "${args[@]}"
+        printf '%s' "${args[*]}" >"$cross/.tessaro-args"
     fi
     cmake --build "$cross" --parallel 2
     rm -rf "$stage"
@@ -248,6 +256,55 @@ while True:
     rm -rf "$work"
     echo "the end under Wine: $(seconds_since "$start") s"
     exit $fail
+fi
+
+if [ "$mode" = online ]; then
+    shots=${3:-$cross/screenshots}/online
+    tools=$native/tests/windows/cross
+    work=$cross/online-runs
+    pki=$work/pki
+    files=$work/files
+    start=$(date +%s)
+    # The throw-away TLS authority and the installers that the service serves: payloads signed at
+    # test time by a code-signing authority of the same kind with the catalogue's publisher name
+    # (Microsoft Corporation), one of them changed after signing, one large. Made once.
+    if [ ! -f "$files/done" ]; then
+        rm -rf "$work" && mkdir -p "$files"
+        sh "$here/make_service_pki.sh" "$pki"
+        sh "$here/make_test_pki.sh" "$work/signing" "Microsoft Corporation"
+        sign() { osslsigncode sign -certs "$work/signing/publisher.chain.pem" -key "$work/signing/publisher.key" \
+            -n "Tessaro test payload" -h sha256 -in "$1" -out "$2" >/dev/null; }
+        sign "$tools/payload.exe" "$files/vc_redist.x64.exe"
+        cp "$files/vc_redist.x64.exe" "$files/vc_redist.x86.exe"
+        printf '\x01' | dd of="$files/vc_redist.x86.exe" bs=1 seek=768 conv=notrunc status=none
+        # 48 MB of data after the program's sections, covered by the signature like any installer's.
+        { cat "$tools/payload.exe"; head -c 48000000 /dev/zero; } >"$work/large.exe"
+        sign "$work/large.exe" "$files/windowsdesktop-runtime-win-x64.exe"
+        # 8 MB at the slowed pace: some four seconds on the way, for the picture.
+        { cat "$tools/payload.exe"; head -c 8000000 /dev/zero; } >"$work/slow.exe"
+        sign "$work/slow.exe" "$files/dxwebsetup.exe"
+        touch "$files/done"
+    fi
+    # The program and, beside it, the harness that clicks and reports (with the Qt test library).
+    bin=$work/program
+    rm -rf "$bin" && cp -r "$stage" "$bin"
+    cp "$cross/app/tessaro_harness.exe" "$qt_prefix/bin/Qt5Test.dll" "$bin/bin/"
+    use_prefix "$native/wine-program-prefix"
+    # The only trust the runs add: the test authority in this prefix's current-user root store.
+    "$wine" "$tools/trust_root.exe" "$(winpath "$pki/ca.der")" >/dev/null
+    "$wineserver" -w
+    temp=$("$wine" cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
+    installers=$(winepath -u "$temp" 2>/dev/null)/tessaro-installers
+    rm -rf "$shots" && mkdir -p "$shots"
+    export WATCH=$watch WINE=$wine WINESERVER=$wineserver BIN=$bin/bin SERVICE=$here/wine_service.py PKI=$pki \
+        FILES=$files INSTALLERS=$installers OUT=$shots PORT=$service_port
+    # The system's interpreter, with the system's OpenSSL, when there is one.
+    PYTHON=$(command -v /usr/bin/python3 || command -v python3)
+    export PYTHON
+    status=0
+    isolated xvfb-run -a -s '-screen 0 1600x1000x24' "$here/online_runs.sh" || status=$?
+    echo "Windows program online under Wine: $(seconds_since "$start") s (pictures in $shots)"
+    exit $status
 fi
 
 if [ "$mode" = installer ]; then
