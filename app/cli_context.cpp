@@ -2,7 +2,7 @@
 
 #include "resources.h"
 #include "startup.h"
-#include "windows/startup_platform.h"
+#include "platform/startup_platform.h"
 
 namespace main_startup {
 

@@ -39,15 +39,15 @@
 //
 // Prints "shown" on standard output when the main window is first shown.
 
-#include "contact_tab.h"
-#include "extra_software_panel.h"
+#include "pages/contact_tab.h"
+#include "widgets/extra_software_panel.h"
 #include "fixture_page.h"
 #include "loopback_service.h"
 #include "machine_inventory.h"
-#include "one_shot_worker.h"
+#include "workers/one_shot_worker.h"
 #include "startup.h"
 #include "tessaro_app.h"
-#include "updates_tab.h"
+#include "pages/updates_tab.h"
 
 #include <QApplication>
 #include <QDateTime>
