@@ -5,6 +5,7 @@
 #include "pages/eula_dialog.h"
 #include "workers/one_shot_worker.h"
 #include "resources.h"
+#include "startup_trace.h"
 #include "tessaro_app.h"
 #include "theme/theme.h"
 #include "platform/startup_platform.h"
@@ -36,6 +37,7 @@ QString stored_language()
 int run_application(QApplication &app, const AppContextPtr &context, const WindowHook &on_shown)
 {
     theme::apply(app);
+    startup_trace::mark("theme");
 
     const QString icon_path = resource_path(QStringLiteral("assets/icon.ico"));
     QIcon icon;
@@ -43,8 +45,10 @@ int run_application(QApplication &app, const AppContextPtr &context, const Windo
         icon = QIcon(icon_path);
         app.setWindowIcon(icon);
     }
+    startup_trace::mark("window icon");
 
     const QString lang = stored_language();
+    startup_trace::mark("stored language");
 
     if (!store().value(QStringLiteral("eula_accepted_v2"), false).toBool()) {
         EulaDialog dialog(lang);
@@ -53,11 +57,14 @@ int run_application(QApplication &app, const AppContextPtr &context, const Windo
             return 0;
         store().setValue(QStringLiteral("eula_accepted_v2"), true);
     }
+    startup_trace::mark("terms");
 
     auto window = std::make_unique<TessaroApp>(lang, context);
     if (!icon.isNull())
         window->setWindowIcon(icon);
+    startup_trace::mark("main window built");
     window->show();
+    startup_trace::mark("first show");
     if (on_shown)
         on_shown(*window);
     const int status = app.exec();
@@ -80,6 +87,7 @@ int start(int argc, char **argv, const std::function<AppContextPtr()> &make_cont
         return 1;
     }
     calculator::install(loaded.databases);
+    startup_trace::mark("databases");
 
     // The window's sizes are device-independent pixels: without this the window is tiny on a
     // 150-200 % display.
@@ -88,6 +96,7 @@ int start(int argc, char **argv, const std::function<AppContextPtr()> &make_cont
 
     static QApplication *app = nullptr; // outlives the return below when workers keep running
     app = new QApplication(argc, argv);
+    startup_trace::mark("application object");
     const int status = run_application(*app, make_context(), on_shown);
 
     if (!OneShotWorker::wait_for_running(EXIT_WAIT_MS)) {

@@ -7,6 +7,7 @@
 #include "pages/contact_tab.h"
 #include "install_id.h"
 #include "resources.h"
+#include "startup_trace.h"
 #include "pages/settings_tab.h"
 #include "telemetry.h"
 #include "widgets/ui_text.h"
@@ -51,7 +52,9 @@ TessaroApp::TessaroApp(const QString &initial_lang, AppContextPtr context, QWidg
     root->setSpacing(0);
 
     _build_header();
+    startup_trace::mark("header");
     _build_tabs();
+    startup_trace::mark("tab widget");
 
     _is_online = false;
     _blink_visible = true;
@@ -72,8 +75,10 @@ TessaroApp::TessaroApp(const QString &initial_lang, AppContextPtr context, QWidg
     connect(_connectivity_timer, &QTimer::timeout, this, &TessaroApp::_check_connectivity);
     _connectivity_timer->start();
     _check_connectivity();
+    startup_trace::mark("timers, clock, first probe");
 
     _send_usage_ping();
+    startup_trace::mark("install id, usage ping");
 }
 
 void TessaroApp::_send_usage_ping()
@@ -170,11 +175,16 @@ void TessaroApp::_build_tabs()
     // Pages are added here as they are built: calculator, about, contact, settings, updates.
     calculator_tab = new CalculatorTab(lang, _context);
     widget->addTab(calculator_tab, t(QStringLiteral("tab_calculator")));
+    startup_trace::mark("calculator page");
     widget->addTab(new AboutTab(lang, _context), t(QStringLiteral("tab_about")));
+    startup_trace::mark("about page");
     widget->addTab(new ContactTab(lang, _context), t(QStringLiteral("tab_contact")));
+    startup_trace::mark("contact page");
     settings_tab = new SettingsTab(lang, _context, [this](const QString &code) { _on_language_changed(code); });
     widget->addTab(settings_tab, t(QStringLiteral("tab_settings")));
+    startup_trace::mark("settings page");
     widget->addTab(new UpdatesTab(lang, _context), t(QStringLiteral("tab_updates")));
+    startup_trace::mark("updates page");
     if (_context->extra_page)
         widget->addTab(_context->extra_page(lang, _context), QStringLiteral("Test"));
     root->addWidget(widget);

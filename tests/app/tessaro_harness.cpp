@@ -5,7 +5,7 @@
 //   tessaro_harness --settings DIR [--accept-terms] [--no-ping] [--lang CODE] [--stall]
 //                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
 //                   [--tab N] [--slow-worker MS] [--closed-service] [--machine desktop|desktop-igpu]
-//                   [--latest VERSION] [--download-url URL]
+//                   [--latest VERSION] [--download-url URL] [--trace]
 //
 // --closed-service points the window at a loopback port where nothing listens, without a
 // server or a certificate authority in this process (a lighter start, for the benchmark).
@@ -15,6 +15,7 @@
 // processor graphics is listed first, which matches no GPU record.
 // --latest makes the service name that version (newer ones show the Updates page's download
 // link); --download-url adds the address the answer offers for it.
+// --trace prints a per-step breakdown of the start on standard error.
 //
 // Prints "shown" on standard output when the main window is first shown.
 
@@ -22,6 +23,7 @@
 #include "loopback_service.h"
 #include "machine_inventory.h"
 #include "startup.h"
+#include "startup_trace.h"
 #include "tessaro_app.h"
 
 #include <QApplication>
@@ -93,6 +95,8 @@ bool parse(int argc, char **argv, Options *o)
             o->latest = argv[++i];
         else if (a == "--download-url" && has_value)
             o->download_url = argv[++i];
+        else if (a == "--trace")
+            startup_trace::enable();
         else
             return false;
     }
@@ -157,6 +161,7 @@ int main(int argc, char **argv)
         return context;
     };
     const auto on_shown = [&options](TessaroApp &window) {
+        startup_trace::mark("shown");
         std::printf("shown\n");
         std::fflush(stdout);
         // The server goes while the application object still exists: its thread releases its
