@@ -2,6 +2,7 @@
 
 #include "app_i18n.h"
 #include "calculator.h"
+#include "icon_file.h"
 #include "pages/eula_dialog.h"
 #include "workers/one_shot_worker.h"
 #include "resources.h"
@@ -42,7 +43,7 @@ int run_application(QApplication &app, const AppContextPtr &context, const Windo
     const QString icon_path = resource_path(QStringLiteral("assets/icon.ico"));
     QIcon icon;
     if (QFileInfo::exists(icon_path)) {
-        icon = QIcon(icon_path);
+        icon = icon_file::load(icon_path);
         app.setWindowIcon(icon);
     }
     startup_trace::mark("window icon");
