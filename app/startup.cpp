@@ -3,9 +3,11 @@
 #include "app_i18n.h"
 #include "app_settings.h"
 #include "calculator.h"
+#include "icon_file.h"
 #include "pages/eula_dialog.h"
 #include "workers/one_shot_worker.h"
 #include "resources.h"
+#include "startup_trace.h"
 #include "workers/software_download_worker.h"
 #include "tessaro_app.h"
 #include "theme/theme.h"
@@ -93,15 +95,18 @@ private:
 int run_application(QApplication &app, const AppContextPtr &context, const WindowHook &on_shown)
 {
     theme::apply(app);
+    startup_trace::mark("theme");
 
     const QString icon_path = resource_path(QStringLiteral("assets/icon.ico"));
     QIcon icon;
     if (QFileInfo::exists(icon_path)) {
-        icon = QIcon(icon_path);
+        icon = icon_file::load(icon_path);
         app.setWindowIcon(icon);
     }
+    startup_trace::mark("window icon");
 
     const QString lang = stored_language();
+    startup_trace::mark("stored language");
 
     if (!app_settings::terms_accepted()) {
         EulaDialog dialog(lang);
@@ -111,12 +116,15 @@ int run_application(QApplication &app, const AppContextPtr &context, const Windo
             return 0;
         app_settings::set_terms_accepted();
     }
+    startup_trace::mark("terms");
 
     auto window = std::make_unique<TessaroApp>(lang, context);
     new DarkFrame(window.get());
     if (!icon.isNull())
         window->setWindowIcon(icon);
+    startup_trace::mark("main window built");
     window->show();
+    startup_trace::mark("first show");
     if (on_shown)
         on_shown(*window);
     const int status = app.exec();
@@ -139,6 +147,7 @@ int start(int argc, char **argv, const std::function<AppContextPtr()> &make_cont
         return 1;
     }
     calculator::install(loaded.databases);
+    startup_trace::mark("databases");
 
     // The window's sizes are device-independent pixels: without this the window is tiny on a
     // 150-200 % display.
@@ -150,6 +159,7 @@ int start(int argc, char **argv, const std::function<AppContextPtr()> &make_cont
     // Installer folders of earlier runs: each download makes its own, and nothing of them is
     // needed again.
     SoftwareDownloadWorker::remove_stale_folders(SoftwareDownloadWorker::default_folder());
+    startup_trace::mark("application object");
     const int status = run_application(*app, make_context(), on_shown);
 
     // The window is closed: the process ends within EXIT_WAIT_MS from here, whatever still runs.

@@ -7,6 +7,7 @@
 #include "pages/contact_tab.h"
 #include "install_id.h"
 #include "resources.h"
+#include "startup_trace.h"
 #include "pages/settings_tab.h"
 #include "telemetry.h"
 #include "widgets/language_selector.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPixmap>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -53,7 +55,9 @@ TessaroApp::TessaroApp(const QString &initial_lang, AppContextPtr context, QWidg
     root->setSpacing(0);
 
     _build_header();
+    startup_trace::mark("header");
     _build_tabs();
+    startup_trace::mark("tab widget");
 
     _is_online = false;
     _blink_visible = true;
@@ -74,8 +78,10 @@ TessaroApp::TessaroApp(const QString &initial_lang, AppContextPtr context, QWidg
     connect(_connectivity_timer, &QTimer::timeout, this, &TessaroApp::_check_connectivity);
     _connectivity_timer->start();
     _check_connectivity();
+    startup_trace::mark("timers, clock, first probe");
 
     _send_usage_ping();
+    startup_trace::mark("install id, usage ping");
 }
 
 void TessaroApp::_send_usage_ping()
@@ -96,7 +102,8 @@ void TessaroApp::_build_header()
     }
     const ui_text::Texts t(lang);
 
-    auto *bar = new QFrame;
+    // Made inside the window, like the pages (see _build_tabs).
+    auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("HeaderBar"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(20, 12, 20, 12);
@@ -159,24 +166,35 @@ void TessaroApp::_build_tabs()
         settings_tab = nullptr;
     }
     const ui_text::Texts t(lang);
-    auto *widget = new QTabWidget;
+    // Built from the top down: the tab widget sits in the window before any page exists, and every
+    // page is made inside the tab widget's page stack. With an application style sheet each move
+    // of a finished widget tree to a new parent restyles the whole tree, and the window's pages
+    // are most of its widgets.
+    auto *widget = new QTabWidget(this);
+    root->addWidget(widget);
+    tabs = widget;
+    QWidget *stack = widget->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
     // Tab widths are measured with the bar's own font but the titles are drawn bold (the
     // sheet's tab rule): measure them bold too, so long titles are not cut.
     QFont tab_font = widget->tabBar()->font();
     tab_font.setBold(true);
     widget->tabBar()->setFont(tab_font);
     // Pages are added here as they are built: calculator, about, contact, settings, updates.
-    calculator_tab = new CalculatorTab(lang, _context);
+    calculator_tab = new CalculatorTab(lang, _context, stack);
     widget->addTab(calculator_tab, t(QStringLiteral("tab_calculator")));
-    widget->addTab(new AboutTab(lang, _context), t(QStringLiteral("tab_about")));
-    widget->addTab(new ContactTab(lang, _context), t(QStringLiteral("tab_contact")));
-    settings_tab = new SettingsTab(lang, _context, [this](const QString &code) { _on_language_changed(code); });
+    startup_trace::mark("calculator page");
+    widget->addTab(new AboutTab(lang, _context, stack), t(QStringLiteral("tab_about")));
+    startup_trace::mark("about page");
+    widget->addTab(new ContactTab(lang, _context, stack), t(QStringLiteral("tab_contact")));
+    startup_trace::mark("contact page");
+    settings_tab = new SettingsTab(
+        lang, _context, [this](const QString &code) { _on_language_changed(code); }, stack);
     widget->addTab(settings_tab, t(QStringLiteral("tab_settings")));
-    widget->addTab(new UpdatesTab(lang, _context), t(QStringLiteral("tab_updates")));
+    startup_trace::mark("settings page");
+    widget->addTab(new UpdatesTab(lang, _context, stack), t(QStringLiteral("tab_updates")));
+    startup_trace::mark("updates page");
     if (_context->extra_page)
         widget->addTab(_context->extra_page(lang, _context), QStringLiteral("Test"));
-    root->addWidget(widget);
-    tabs = widget;
 }
 
 void TessaroApp::_on_language_changed(const QString &new_lang)

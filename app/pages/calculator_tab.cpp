@@ -96,12 +96,13 @@ void CalculatorTab::_build_ui()
     cpu_choices.reserve(calculator::CPUS().size());
     for (const calculator::CpuRecord &cpu : calculator::CPUS())
         cpu_choices.push_back({cpu.id, cpu.name});
-    gpu_card = new HardwareCard(t(QStringLiteral("card_gpu")), t, gpu_choices,
-                                [this](const QString &id) { _on_gpu_changed(id); });
-    cpu_card = new HardwareCard(t(QStringLiteral("card_cpu")), t, cpu_choices,
-                                [this](const QString &id) { _on_cpu_changed(id); });
-    ram_card = new HardwareCard(t(QStringLiteral("card_ram")), t);
-    mb_card = new HardwareCard(t(QStringLiteral("card_motherboard")), t);
+    // Every part is made inside the page: a finished part moved into it would be restyled again.
+    gpu_card = new HardwareCard(
+        t(QStringLiteral("card_gpu")), t, gpu_choices, [this](const QString &id) { _on_gpu_changed(id); }, this);
+    cpu_card = new HardwareCard(
+        t(QStringLiteral("card_cpu")), t, cpu_choices, [this](const QString &id) { _on_cpu_changed(id); }, this);
+    ram_card = new HardwareCard(t(QStringLiteral("card_ram")), t, std::nullopt, {}, this);
+    mb_card = new HardwareCard(t(QStringLiteral("card_motherboard")), t, std::nullopt, {}, this);
     cards->addWidget(gpu_card, 0, 0);
     cards->addWidget(cpu_card, 0, 1);
     cards->addWidget(ram_card, 0, 2);
@@ -113,9 +114,9 @@ void CalculatorTab::_build_ui()
     // Controls row.
     auto *controls = new QHBoxLayout;
     controls->setSpacing(14);
-    resolution_panel = new GroupPanel(t(QStringLiteral("panel_resolution")));
-    settings_panel = new GroupPanel(t(QStringLiteral("panel_settings")));
-    upscaling_panel = new GroupPanel(t(QStringLiteral("panel_upscaling")));
+    resolution_panel = new GroupPanel(t(QStringLiteral("panel_resolution")), this);
+    settings_panel = new GroupPanel(t(QStringLiteral("panel_settings")), this);
+    upscaling_panel = new GroupPanel(t(QStringLiteral("panel_upscaling")), this);
     std::vector<std::pair<QString, QString>> options;
     for (const QString &key : calculator::option_keys(calculator::RESOLUTION_MULT))
         options.emplace_back(key, resolution_label(key));
@@ -137,7 +138,7 @@ void CalculatorTab::_build_ui()
     auto *results = new QHBoxLayout;
     results->setSpacing(14);
 
-    auto *left = new QWidget;
+    auto *left = new QWidget(this);
     auto *left_layout = new QVBoxLayout(left);
     left_layout->setContentsMargins(0, 0, 0, 0);
 
@@ -157,7 +158,7 @@ void CalculatorTab::_build_ui()
     picker_feedback->hide();
     left_layout->addWidget(picker_feedback);
 
-    table = new QTableWidget(0, 4);
+    table = new QTableWidget(0, 4, left);
     table->setHorizontalHeaderLabels({t(QStringLiteral("table_game")), t(QStringLiteral("table_genre")),
                                       t(QStringLiteral("table_fps")), t(QStringLiteral("table_tier"))});
     QHeaderView *header = table->horizontalHeader();
@@ -184,7 +185,7 @@ void CalculatorTab::_build_ui()
     left_layout->addWidget(table, 1);
     results->addWidget(left, 3);
 
-    auto *right = new QWidget;
+    auto *right = new QWidget(this);
     software_column = new QVBoxLayout(right);
     software_column->setContentsMargins(0, 0, 0, 0);
     extra_software_panel = new ExtraSoftwarePanel(lang, _context, right);

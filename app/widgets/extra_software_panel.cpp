@@ -59,6 +59,8 @@ ExtraSoftwarePanel::ExtraSoftwarePanel(const QString &lang, const AppContextPtr 
     content->setStyleSheet(QStringLiteral("background: transparent;"));
     auto *list = new QVBoxLayout(content);
     list->setSpacing(14);
+    // In place before the rows exist: moving a filled list would restyle every row once more.
+    scroll->setWidget(content);
 
     const bool can_start = bool(_context->verify_and_start);
     size_t count = 0;
@@ -98,7 +100,6 @@ ExtraSoftwarePanel::ExtraSoftwarePanel(const QString &lang, const AppContextPtr 
         }
     }
     list->addStretch();
-    scroll->setWidget(content);
     layout->addWidget(scroll, 1);
 }
 

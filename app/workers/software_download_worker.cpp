@@ -238,8 +238,13 @@ QString SoftwareDownloadWorker::_download()
 
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     QNetworkReply *r = reply.get();
-    // Qt stops reading from the socket while one piece waits here.
-    r->setReadBufferSize(CHUNK_BYTES);
+    // Qt stops reading from the socket once this much waits here. Four pieces: with room for only
+    // one, Qt's network thread stalls after every piece until this thread has taken it, and the
+    // download runs at a fraction of the link's speed.
+    r->setReadBufferSize(4 * CHUNK_BYTES);
+    // Every piece is read into this one buffer: a fresh array per piece costs an allocation and
+    // fresh pages each time.
+    std::vector<char> buffer(static_cast<size_t>(CHUNK_BYTES));
 
     QString failure;
     QFile file;
@@ -351,9 +356,10 @@ QString SoftwareDownloadWorker::_download()
         if (!opened && !open_destination())
             return;
         while (r->bytesAvailable() > 0) {
-            const QByteArray piece = r->read(CHUNK_BYTES);
-            if (piece.isEmpty())
+            const qint64 got = r->read(buffer.data(), CHUNK_BYTES);
+            if (got <= 0)
                 break;
+            const QByteArray piece = QByteArray::fromRawData(buffer.data(), int(got));
             if (encoding == Encoding::Identity) {
                 if (!write(piece.constData(), piece.size()))
                     return;

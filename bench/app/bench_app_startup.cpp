@@ -3,6 +3,9 @@
 // timed from the start of the process to the moment its window is first shown (it quits right
 // after, and its peak memory is read when it has ended); and the
 // language switch of the main window (header and every page rebuilt), in process.
+// Every start of the program follows a start of the minimal window, so that both see the machine
+// in the same state; the program's figures carry the two ratios (time and peak memory, medians of
+// the repetition) to the minimal window's.
 
 #include "calculator.h"
 #include "workers/one_shot_worker.h"
@@ -15,6 +18,8 @@
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstdlib>
@@ -88,13 +93,42 @@ void report(benchmark::State &state, const std::vector<std::string> &arguments)
     state.counters["peak_rss_MiB"] = double(peak) / 1024.0;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 void BM_startup_tessaro(benchmark::State &state)
 {
     QTemporaryDir settings;
-    report(state, {TESSARO_HARNESS, "--settings", settings.path().toStdString(), "--accept-terms", "--no-ping",
-                   "--closed-service", "--quit-when-shown"});
+    const std::vector<std::string> program{TESSARO_HARNESS,    "--settings", settings.path().toStdString(),
+                                           "--accept-terms",   "--no-ping",  "--closed-service",
+                                           "--quit-when-shown"};
+    std::vector<double> own;
+    std::vector<double> minimal;
+    long peak = 0;
+    long minimal_peak = 0;
+    for (auto _ : state) {
+        const RunResult base = run_process({TESSARO_MINIMAL_WINDOW});
+        const RunResult r = run_process(program);
+        if (!r.ok || !base.ok) {
+            state.SkipWithError("the process failed");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        own.push_back(r.seconds);
+        minimal.push_back(base.seconds);
+        peak = std::max(peak, r.peak_rss_kb);
+        minimal_peak = std::max(minimal_peak, base.peak_rss_kb);
+    }
+    state.counters["peak_rss_MiB"] = double(peak) / 1024.0;
+    state.counters["minimal_ms"] = median(minimal) * 1000.0;
+    state.counters["minimal_peak_rss_MiB"] = double(minimal_peak) / 1024.0;
+    state.counters["time_ratio"] = median(own) / median(minimal);
+    state.counters["peak_ratio"] = double(peak) / double(minimal_peak);
 }
-BENCHMARK(BM_startup_tessaro)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_startup_tessaro)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 
 void BM_startup_minimal_window(benchmark::State &state)
 {
@@ -104,10 +138,12 @@ BENCHMARK(BM_startup_minimal_window)->UseManualTime()->Unit(benchmark::kMillisec
 
 void BM_language_switch(benchmark::State &state)
 {
-    QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp")).setValue(QStringLiteral("send_usage_ping"), false);
+    QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp"))
+        .setValue(QStringLiteral("send_usage_ping"), false);
     auto context = std::make_shared<AppContext>();
     // Nothing listens there: every online call of the pages ends at once, on loopback.
-    context->service = telemetry::_Service::at(QStringLiteral("https://127.0.0.1:9"), QStringLiteral("https://127.0.0.1:9/"), {});
+    context->service =
+        telemetry::_Service::at(QStringLiteral("https://127.0.0.1:9"), QStringLiteral("https://127.0.0.1:9/"), {});
     TessaroApp window(QStringLiteral("tr"), context);
     window.show();
     QCoreApplication::processEvents();

@@ -1,22 +1,28 @@
 // An installer download through the real worker, from a loopback server in another process that
 // generates the body as it is read: throughput, and how far the downloading process's peak
-// resident memory rises above where it stood before the download.
+// resident memory rises above where it stood before the download. Where curl is installed, each
+// download of the worker is followed by one of curl from the same server into a file, so that
+// both see the same machine at the same moment: curl's throughput and the worker's share of it.
 
 #include "workers/software_download_worker.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSslCertificate>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -40,6 +46,28 @@ void reset_peak()
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+}
+
+// Seconds that curl takes to fetch `url` into `file`, trusting the authority in `ca`; negative when
+// it failed or fetched another size.
+double curl_seconds(const QString &curl, const QString &url, const QString &ca, const QString &file)
+{
+    QProcess process;
+    process.start(curl, {QStringLiteral("--silent"), QStringLiteral("--show-error"), QStringLiteral("--cacert"), ca,
+                         QStringLiteral("--output"), file, QStringLiteral("--write-out"),
+                         QStringLiteral("%{size_download} %{time_total}"), url});
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return -1;
+    const QList<QByteArray> figures = process.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() != 2 || figures[0].toLongLong() != BODY_BYTES)
+        return -1;
+    return figures[1].toDouble();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 void BM_SoftwareDownload(benchmark::State &state)
@@ -103,24 +131,48 @@ void BM_SoftwareDownload(benchmark::State &state)
         return;
     }
 
+    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    std::vector<double> worker_seconds;
+    std::vector<double> curl_runs;
     qint64 growth_kib = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const qint64 before = status_kib("VmRSS:");
         reset_peak();
+        QElapsedTimer clock;
+        clock.start();
         state.ResumeTiming();
         const QString error = download(url, BODY_BYTES);
         state.PauseTiming();
+        worker_seconds.push_back(double(clock.nsecsElapsed()) / 1e9);
         growth_kib = qMax(growth_kib, status_kib("VmHWM:") - before);
         if (!error.isEmpty()) {
             state.SkipWithError(qPrintable(QStringLiteral("download failed: %1").arg(error)));
             break;
+        }
+        if (!curl.isEmpty()) {
+            const double seconds = curl_seconds(curl, url, dir.filePath(QStringLiteral("ca.pem")),
+                                                dir.filePath(QStringLiteral("curl.bin")));
+            QFile::remove(dir.filePath(QStringLiteral("curl.bin")));
+            if (seconds <= 0) {
+                state.SkipWithError("the curl download failed");
+                break;
+            }
+            curl_runs.push_back(seconds);
         }
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * BODY_BYTES);
     state.counters["peak_growth_MiB"] = double(growth_kib) / 1024.0;
     state.counters["first_1MiB_growth_MiB"] = double(first_growth_kib) / 1024.0;
+    constexpr double MIB = 1024.0 * 1024.0;
+    if (!worker_seconds.empty())
+        state.counters["worker_MiB_per_s"] = double(BODY_BYTES) / MIB / median(worker_seconds);
+    if (!curl_runs.empty() && curl_runs.size() == worker_seconds.size()) {
+        state.counters["curl_MiB_per_s"] = double(BODY_BYTES) / MIB / median(curl_runs);
+        // Above 1: the worker is faster than curl.
+        state.counters["ratio_to_curl"] = median(curl_runs) / median(worker_seconds);
+    }
     server.closeWriteChannel();
     if (!server.waitForFinished(10000))
         server.kill();

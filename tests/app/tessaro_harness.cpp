@@ -6,7 +6,7 @@
 //                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
 //                   [--tab N] [--slow-worker MS] [--closed-service] [--machine desktop|desktop-igpu]
 //                   [--latest VERSION] [--download-url URL] [--lookup-hangs] [--close-when-idle]
-//                   [--close-mark FILE]
+//                   [--close-mark FILE] [--trace]
 //                   [--build-service] [--install ROW,...] [--contact NAME|EMAIL|MESSAGE]
 //                   [--snap MS TAB FILE]... [--report FILE]
 //
@@ -36,6 +36,7 @@
 // --report writes, when the program ends, what the window showed: when the header first turned
 // online (milliseconds from the start of the process), the Updates tab's texts, the Contact tab's
 // answer and every software row's label, one "key=value" line each.
+// --trace prints a per-step breakdown of the start on standard error.
 //
 // Prints "shown" on standard output when the main window is first shown.
 
@@ -46,6 +47,7 @@
 #include "machine_inventory.h"
 #include "workers/one_shot_worker.h"
 #include "startup.h"
+#include "startup_trace.h"
 #include "tessaro_app.h"
 #include "pages/updates_tab.h"
 
@@ -185,6 +187,8 @@ bool parse(int argc, char **argv, Options *o)
             i += 3;
         } else if (a == "--report" && has_value)
             o->report = argv[++i];
+        else if (a == "--trace")
+            startup_trace::enable();
         else
             return false;
     }
@@ -297,6 +301,7 @@ int main(int argc, char **argv)
     };
     const auto on_shown = [&options](TessaroApp &window) {
         seen.shown_ms = seen.since_start.elapsed();
+        startup_trace::mark("shown");
         std::printf("shown\n");
         std::fflush(stdout);
         auto *watch = new QTimer(&window);

@@ -4,7 +4,9 @@
 #include "loopback_service.h"
 
 #include "app_i18n.h"
+#include "icon_file.h"
 #include "pages/eula_dialog.h"
+#include "resources.h"
 #include "startup.h"
 #include "tessaro_app.h"
 #include "widgets/ui_text.h"
@@ -272,6 +274,33 @@ private slots:
         QCOMPARE(lang, QStringLiteral("tr"));
         QVERIFY(icon);
         QCOMPARE(stored("app_language").toString(), QStringLiteral("fr"));
+    }
+
+    // The window icon decodes one image at a time, and gives the same pictures as Qt's own icon
+    // of the file: the image of a size the file holds, and a smooth scaling for other sizes.
+    void window_icon_matches_qt()
+    {
+        const QString path = main_startup::resource_path(QStringLiteral("assets/icon.ico"));
+        QVERIFY(QFileInfo::exists(path));
+        const QIcon own = icon_file::load(path);
+        const QIcon reference(path);
+        QVERIFY(!own.isNull());
+        QCOMPARE(own.availableSizes(), reference.availableSizes());
+        for (const int side : {16, 20, 32, 48, 100, 256, 512}) {
+            const QSize size(side, side);
+            QCOMPARE(own.actualSize(size), reference.actualSize(size));
+            QCOMPARE(own.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32),
+                     reference.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32));
+        }
+
+        QTemporaryDir dir;
+        QFile broken(dir.filePath(QStringLiteral("icon.ico")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not an icon");
+        broken.close();
+        // No picture, as with Qt's own icon of such a file, and no failure.
+        QVERIFY(icon_file::load(broken.fileName()).pixmap(QSize(32, 32)).isNull());
+        QVERIFY(QIcon(broken.fileName()).pixmap(QSize(32, 32)).isNull());
     }
 
     void resource_directory_data()
