@@ -95,7 +95,9 @@ unserve program
 
 # --- the harness: update check, contact form, downloads -----------------------------------------
 serve server --latest 1.2.0 --download-url "https://127.0.0.1:$PORT/tr/indir/1.2.0" --slow dxwebsetup.exe
-rm -f "$INSTALLERS"/*.ran
+rm -rf "${INSTALLERS:?}"/*
+# Each download lies in a folder of its own (<file>-<8 letters and digits>) inside the installer folder.
+in_own_folder() { ls -d "$INSTALLERS/$1"-????????/"${2:-$1}" 2>/dev/null | head -n1; }
 harness online --install 0,1,2,3 --contact "Ada Lovelace|ada@example.com|  Merhaba,
 Tessaro works.  " --snap 1500 0 "$(winpath "$OUT/download-progress.png")" \
     --snap 9000 4 "$(winpath "$OUT/updates.png")" --snap 10000 2 "$(winpath "$OUT/contact.png")" \
@@ -109,11 +111,12 @@ contact=$(grep '/api/contact' "$OUT/service.log" | python3 -c 'import json,sys; 
 check "the contact message reached the service with the designed body: $contact" \
     '[ "$contact" = "{\"name\":\"Ada Lovelace\",\"email\":\"ada@example.com\",\"message\":\"Merhaba,\nTessaro works.\",\"lang\":\"tr\",\"website\":\"\"}" ]'
 check "the contact tab shows the answer" '[ "$(report contact_feedback online)" = "Mesajın bize ulaştı, teşekkürler! En kısa sürede dönüş yapacağız." ]'
-check "the signed installer was started from the installer folder and left its note" '[ -f "$INSTALLERS/vc_redist.x64.exe.ran" ]'
+check "the signed installer was started from a folder of its own in the installer folder and left its note" \
+    '[ -n "$(in_own_folder vc_redist.x64.exe vc_redist.x64.exe.ran)" ]'
 check "its row shows the plain name again" '[ "$(report row0 online)" = "Microsoft Visual C++ Redistributable (x64)" ]'
-check "the tampered installer was not started" '[ ! -e "$INSTALLERS/vc_redist.x86.exe.ran" ] && [ -f "$INSTALLERS/vc_redist.x86.exe" ]'
+check "the tampered installer was not started" '[ -z "$(in_own_folder vc_redist.x86.exe vc_redist.x86.exe.ran)" ] && [ -n "$(in_own_folder vc_redist.x86.exe)" ]'
 check "its row shows the error" '[ "$(report row1 online)" = "Microsoft Visual C++ Redistributable (x86) — hata, tekrar dene" ]'
-check "the large signed installer was started too" '[ -f "$INSTALLERS/windowsdesktop-runtime-win-x64.exe.ran" ]'
+check "the large signed installer was started too" '[ -n "$(in_own_folder windowsdesktop-runtime-win-x64.exe windowsdesktop-runtime-win-x64.exe.ran)" ]'
 big=$(grep 'windowsdesktop' "$OUT/service.log" | python3 -c 'import json,sys; e=json.loads(sys.stdin.readline()); print(e["bytes"], e["seconds"])')
 read -r bytes seconds <<<"$big"
 figure "download throughput under Wine: $bytes bytes in $seconds s, $(python3 -c "print(round($bytes/1e6/max($seconds,0.001),1))") MB/s"

@@ -143,6 +143,8 @@ if [ "$mode" = tests ]; then
     # The command-line test reads the programs' output through pipes, which arrive empty under
     # Wine; the console program is checked below through files instead.
     host_only+='|tst_command_line'
+    # Windows takes the system locale from the user's settings, not from LC_ALL.
+    host_only+='|tst_main_window_clock_ar_EG'
     start=$(date +%s)
     status=0
     isolated ctest --test-dir "$cross" -L 'unit|gui' -E "^($host_only)\$" --output-on-failure --parallel 1 ||
