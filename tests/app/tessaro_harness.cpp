@@ -4,7 +4,7 @@
 //
 //   tessaro_harness --settings DIR [--accept-terms] [--no-ping] [--lang CODE] [--stall]
 //                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
-//                   [--tab N] [--slow-worker MS] [--closed-service] [--machine desktop|desktop-igpu]
+//                   [--tab N] [--compare-gpu NAME] [--slow-worker MS] [--closed-service] [--machine desktop|desktop-igpu]
 //                   [--latest VERSION] [--download-url URL] [--lookup-hangs] [--close-when-idle]
 //                   [--close-mark FILE]
 //                   [--build-service] [--install ROW,...] [--contact NAME|EMAIL|MESSAGE]
@@ -50,6 +50,7 @@
 #include "pages/updates_tab.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QElapsedTimer>
@@ -112,6 +113,7 @@ struct Options {
     int slow_worker_ms = 0;
     bool closed_service = false;
     std::string machine;
+    std::string compare_gpu; // picked as the comparison's candidate once known
     std::string latest;
     std::string download_url;
     bool lookup_hangs = false;
@@ -152,6 +154,8 @@ bool parse(int argc, char **argv, Options *o)
             o->screenshot = argv[++i];
         else if (a == "--shot-delay" && has_value)
             o->shot_delay_ms = std::atoi(argv[++i]);
+        else if (a == "--compare-gpu" && has_value)
+            o->compare_gpu = argv[++i];
         else if (a == "--tab" && has_value)
             o->tab = std::atoi(argv[++i]);
         else if (a == "--closed-service")
@@ -346,6 +350,17 @@ int main(int argc, char **argv)
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { service.reset(); });
         if (options.tab >= 0 && window.tabs)
             window.tabs->setCurrentIndex(options.tab);
+        if (!options.compare_gpu.empty()) {
+            // Picked as soon as the comparison has the calculator's machine.
+            const QString name = QString::fromStdString(options.compare_gpu);
+            QObject::connect(&window, &TessaroApp::calculator_machine_changed, &window, [&window, name] {
+                QTimer::singleShot(0, &window, [&window, name] {
+                    auto *combo = window.findChild<QComboBox *>(QStringLiteral("CompareGpu"));
+                    if (combo && combo->currentText() != name)
+                        combo->setCurrentIndex(combo->findText(name, Qt::MatchContains));
+                });
+            });
+        }
         const auto close = [&window, &options] {
             if (!options.close_mark.empty()) {
                 QFile mark(QString::fromStdString(options.close_mark));

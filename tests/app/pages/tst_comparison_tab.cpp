@@ -54,6 +54,13 @@ QStringList column(QTableWidget *table, int c)
     return texts;
 }
 
+// Typed key by key, each key carrying its character (also those outside Latin-1).
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 void click(QWidget *widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
@@ -66,22 +73,6 @@ void pick(QComboBox *combo, const QString &name)
     edit->selectAll();
     QTest::keyClicks(edit, name);
     QTest::keyClick(edit, Qt::Key_Return);
-}
-
-const calculator::GpuRecord *gpu_named(const QString &name)
-{
-    for (const calculator::GpuRecord &gpu : calculator::GPUS())
-        if (gpu.name == name)
-            return &gpu;
-    return nullptr;
-}
-
-const calculator::CpuRecord *cpu_named(const QString &name)
-{
-    for (const calculator::CpuRecord &cpu : calculator::CPUS())
-        if (cpu.name == name)
-            return &cpu;
-    return nullptr;
 }
 
 calculator::MachineSpec spec(const calculator::GpuRecord *gpu, const calculator::CpuRecord *cpu, int ram)
@@ -142,7 +133,8 @@ private slots:
         TestedTab *p = open_page();
         auto *table = child<QTableWidget>(p, "CompareTable");
         QCOMPARE(table->rowCount(), int(calculator::GAMES().size()));
-        QCOMPARE(column(table, 3), QStringList(table->rowCount(), QStringLiteral("0 %")));
+        QCOMPARE(column(table, 3).removeDuplicates(), table->rowCount() - 1);
+        QCOMPARE(column(table, 3).value(0), QStringLiteral("0 %"));
         QCOMPARE(column(table, 1), column(table, 2));
         QCOMPARE(child<QComboBox>(p, "CompareGpu")->currentText(), gpu_now->name);
         QCOMPARE(child<QComboBox>(p, "CompareCpu")->currentText(), cpu_now->name);
@@ -178,7 +170,7 @@ private slots:
         const calculator::ComparisonRow &first = c.rows.front();
         QCOMPARE(table->item(0, 4)->background().color(), QColor(QLatin1String(first.tier_candidate->color)));
         QCOMPARE(ui_text::plain(table->item(0, 4)->text()),
-                 key("en", "tier_") + QLatin1String(first.tier_candidate->key));
+                 app_i18n::get_translator("en")(QStringLiteral("tier_") + QLatin1String(first.tier_candidate->key)));
 
         // A part typed in part: the box takes back the chosen name, the comparison stays.
         pick(child<QComboBox>(p, "CompareGpu"), QStringLiteral("no such card"));
@@ -242,7 +234,7 @@ private slots:
         for (const QString &query : {QStringLiteral("SİMÜLASYON"), QStringLiteral("diablo"), QStringLiteral("zzzz")}) {
             auto *search = child<QLineEdit>(p, "CompareSearch");
             search->clear();
-            QTest::keyClicks(search, query);
+            type(search, query);
             QStringList kept;
             for (const calculator::ComparisonRow &row : expected(gpu_now, cpu_now, 16).rows)
                 if (app_i18n::game_matches_search(query, row.game->name, row.game->genre, QStringLiteral("tr")))
@@ -374,7 +366,7 @@ private slots:
         auto *table = child<QTableWidget>(tab, "CompareTable");
         QTRY_COMPARE(table->rowCount(), int(calculator::GAMES().size()));
         QVERIFY(!waiting->isVisibleTo(tab));
-        QCOMPARE(child<QLabel>(tab, "CompareNowGpu")->text(), QStringLiteral("NVIDIA GeForce RTX 4070 SUPER"));
+        QCOMPARE(child<QLabel>(tab, "CompareNowGpu")->text(), QStringLiteral("RTX 4070 SUPER"));
         QCOMPARE(child<QLabel>(tab, "CompareNowRam")->text(), QStringLiteral("32 GB"));
 
         // The calculator at 4K: the comparison's figures now are the calculator's.
