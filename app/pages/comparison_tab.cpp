@@ -389,9 +389,9 @@ QString ComparisonTab::_options_text() const
 {
     if (!_current)
         return QString();
-    return CalculatorTab::resolution_label(_current->resolution) + DOT + _tr(QStringLiteral("set_") + _current->settings) +
-           DOT + _tr(QStringLiteral("panel_upscaling")) + QStringLiteral(": ") +
-           _tr(QStringLiteral("up_") + _current->upscaling);
+    return CalculatorTab::resolution_label(_current->resolution) + DOT +
+           _tr(QStringLiteral("set_") + _current->settings) + DOT + _tr(QStringLiteral("panel_upscaling")) +
+           QStringLiteral(": ") + _tr(QStringLiteral("up_") + _current->upscaling);
 }
 
 void ComparisonTab::_update_summary()
@@ -440,8 +440,8 @@ void ComparisonTab::_refresh_table()
             change->setForeground(QColor(QStringLiteral("#ff5c5c")));
         _table->setItem(kept, ChangeColumn, change);
 
-        auto *tier = new NumberItem(t(QStringLiteral("tier_") + QLatin1String(row.tier_candidate->key)),
-                                    row.fps_candidate);
+        auto *tier =
+            new NumberItem(t(QStringLiteral("tier_") + QLatin1String(row.tier_candidate->key)), row.fps_candidate);
         tier->setTextAlignment(Qt::AlignCenter);
         tier->setForeground(white);
         tier->setBackground(QColor(QLatin1String(row.tier_candidate->color)));
@@ -536,9 +536,8 @@ QByteArray ComparisonTab::_csv() const
             order.push_back(i);
     for (const int i : order) {
         const calculator::ComparisonRow &row = _comparison->rows[size_t(i)];
-        out += csv_line({row.game->name, app_i18n::translate_genre(row.game->genre, lang),
-                         QString::number(row.fps_now), QString::number(row.fps_candidate),
-                         QString::number(std::lround(row.change_percent)),
+        out += csv_line({row.game->name, app_i18n::translate_genre(row.game->genre, lang), QString::number(row.fps_now),
+                         QString::number(row.fps_candidate), QString::number(std::lround(row.change_percent)),
                          _tr(QStringLiteral("tier_") + QLatin1String(row.tier_candidate->key))});
     }
     // The byte-order mark lets spreadsheet programs on Windows read the file as UTF-8.
@@ -575,9 +574,9 @@ void ComparisonTab::_save()
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        _show_status(t.show(_tr(QStringLiteral("compare_save_failed")) + QStringLiteral(" (") + reason +
-                            QLatin1Char(')')),
-                     false);
+        _show_status(
+            t.show(_tr(QStringLiteral("compare_save_failed")) + QStringLiteral(" (") + reason + QLatin1Char(')')),
+            false);
         return;
     }
     _show_status(t.show(_tr(QStringLiteral("compare_saved")) + QDir::toNativeSeparators(path)), true);

@@ -4,7 +4,8 @@
 //
 //   tessaro_harness --settings DIR [--accept-terms] [--no-ping] [--lang CODE] [--stall]
 //                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
-//                   [--tab N] [--compare-gpu NAME] [--slow-worker MS] [--closed-service] [--machine desktop|desktop-igpu]
+//                   [--tab N] [--slow-worker MS] [--closed-service] [--machine desktop|desktop-igpu]
+//                   [--compare-gpu NAME]
 //                   [--latest VERSION] [--download-url URL] [--lookup-hangs] [--close-when-idle]
 //                   [--close-mark FILE]
 //                   [--build-service] [--install ROW,...] [--contact NAME|EMAIL|MESSAGE]

@@ -123,13 +123,12 @@ const QStringList kKeys{"tab_calculator",
                         "compare_saved",
                         "compare_save_failed"};
 
-const QStringList kPrefixes{"detected_prefix",        "bios_prefix",
-                            "picker_found_prefix",    "about_version_prefix",
-                            "updates_current_prefix", "updates_available_prefix",
-                            "compare_saved"};
-const QStringList kDotted{"status_checking", "detecting",        "search_placeholder", "contact_message_ph",
-                          "contact_sending", "updates_checking", "sw_downloading",     "sw_launching",
-                          "compare_save"};
+const QStringList kPrefixes{
+    "detected_prefix",          "bios_prefix",  "picker_found_prefix", "about_version_prefix", "updates_current_prefix",
+    "updates_available_prefix", "compare_saved"};
+const QStringList kDotted{"status_checking",    "detecting",       "search_placeholder",
+                          "contact_message_ph", "contact_sending", "updates_checking",
+                          "sw_downloading",     "sw_launching",    "compare_save"};
 
 const QString kDomain = QStringLiteral(TESSARO_SITE_DOMAIN);
 

@@ -113,8 +113,8 @@ class TestComparisonTab : public QObject {
         page->resize(1000, 700);
         gpu_now = &calculator::GPUS().front();
         cpu_now = &calculator::CPUS().front();
-        page->set_current_machine({gpu_now, cpu_now, 16, QStringLiteral("1440p"), QStringLiteral("ultra"),
-                                   QStringLiteral("off")});
+        page->set_current_machine(
+            {gpu_now, cpu_now, 16, QStringLiteral("1440p"), QStringLiteral("ultra"), QStringLiteral("off")});
         return page.get();
     }
 
@@ -194,7 +194,8 @@ private slots:
             int column;
             Qt::SortOrder order;
         };
-        for (const Case sort : {Case{1, Qt::AscendingOrder}, Case{3, Qt::AscendingOrder}, Case{0, Qt::AscendingOrder}}) {
+        for (const Case sort :
+             {Case{1, Qt::AscendingOrder}, Case{3, Qt::AscendingOrder}, Case{0, Qt::AscendingOrder}}) {
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                               QPoint(header->sectionViewportPosition(sort.column) + 5, header->height() / 2));
             QCOMPARE(header->sortIndicatorSection(), sort.column);
@@ -254,14 +255,16 @@ private slots:
 
         const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
         QCOMPARE(lines.value(0), QStringLiteral("Tessaro · Compare"));
-        QVERIFY(lines.value(1).contains(QStringLiteral("Your PC")) && lines.value(1).contains(QStringLiteral("Candidate")));
+        QVERIFY(lines.value(1).contains(QStringLiteral("Your PC")) &&
+                lines.value(1).contains(QStringLiteral("Candidate")));
         QVERIFY(lines.value(2).startsWith(QStringLiteral("GPU  ")));
         QVERIFY(lines.value(2).contains(gpu_now->name) && lines.value(2).endsWith(gpu->name));
         QVERIFY(lines.value(3).contains(cpu_now->name));
         QCOMPARE(lines.value(4).simplified(), QStringLiteral("RAM 16 GB 16 GB"));
         QCOMPARE(lines.value(5), QStringLiteral("1440p (2K) · Ultra · Upscaling (DLSS / FSR / XeSS): Off"));
         QVERIFY(lines.value(6).startsWith(QStringLiteral("Median ")));
-        QCOMPARE(lines.value(8).simplified(), QStringLiteral("Game FPS now FPS with candidate Change Tier with candidate"));
+        QCOMPARE(lines.value(8).simplified(),
+                 QStringLiteral("Game FPS now FPS with candidate Change Tier with candidate"));
         // The rows the table shows, aligned: each column starts where its title starts.
         auto *table = child<QTableWidget>(p, "CompareTable");
         QVERIFY(table->rowCount() >= 1);
@@ -292,7 +295,8 @@ private slots:
         const QByteArray bytes = file.readAll();
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.value(0), QStringLiteral("Game,Genre,FPS now,FPS with candidate,Change (%),Tier with candidate"));
+        QCOMPARE(lines.value(0),
+                 QStringLiteral("Game,Genre,FPS now,FPS with candidate,Change (%),Tier with candidate"));
         QCOMPARE(lines.size(), 1 + int(calculator::GAMES().size()) + 1);
         QCOMPARE(lines.last(), QString());
         // The row the table shows first, then every other game.
@@ -340,12 +344,12 @@ private slots:
         if (rate <= 0)
             QSKIP("this platform reports no refresh rate");
         const int hz = int(std::lround(rate));
-        const calculator::Comparison c =
-            *calculator::compare_machines(spec(gpu_now, cpu_now, 16), spec(gpu_now, cpu_now, 16), "1440p", "ultra",
-                                          "off", hz);
-        QVERIFY2(ui_text::plain(summary->text())
-                     .endsWith(QStringLiteral("at your display's %1 Hz: %2 → %2").arg(hz).arg(c.summary.at_refresh.now)),
-                 qPrintable(summary->text()));
+        const calculator::Comparison c = *calculator::compare_machines(
+            spec(gpu_now, cpu_now, 16), spec(gpu_now, cpu_now, 16), "1440p", "ultra", "off", hz);
+        QVERIFY2(
+            ui_text::plain(summary->text())
+                .endsWith(QStringLiteral("at your display's %1 Hz: %2 → %2").arg(hz).arg(c.summary.at_refresh.now)),
+            qPrintable(summary->text()));
     }
 
     void follows_the_calculator_through_the_window()
