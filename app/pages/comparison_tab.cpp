@@ -110,6 +110,15 @@ QString aligned(const QList<QStringList> &rows, const QList<bool> &right_aligned
     return out;
 }
 
+// A title that the style sheet shows in capitals, already in capitals: the sheet's own capitals
+// know no Turkish, whose "i" is "İ" and whose "ı" is "I".
+QString capitals(const QString &lang, QString text)
+{
+    if (lang == QLatin1String("tr"))
+        text.replace(QLatin1Char('i'), QChar(0x0130)).replace(QChar(0x0131), QLatin1Char('I'));
+    return text.toUpper();
+}
+
 calculator::UpscalerSet upscalers_of(const calculator::GpuRecord *gpu)
 {
     return hardware_detect::runnable_upscalers(hardware_detect::get_supported_upscalers(gpu));
@@ -174,9 +183,11 @@ void ComparisonTab::_build_ui()
 
     _table = new QTableWidget(0, ColumnCount);
     _table->setObjectName(QStringLiteral("CompareTable"));
-    _table->setHorizontalHeaderLabels({t(QStringLiteral("table_game")), t(QStringLiteral("compare_col_now")),
-                                       t(QStringLiteral("compare_col_candidate")),
-                                       t(QStringLiteral("compare_col_change")), t(QStringLiteral("compare_col_tier"))});
+    QStringList titles;
+    for (const char *key :
+         {"table_game", "compare_col_now", "compare_col_candidate", "compare_col_change", "compare_col_tier"})
+        titles << t.show(capitals(lang, _tr(QLatin1String(key))));
+    _table->setHorizontalHeaderLabels(titles);
     QHeaderView *header = _table->horizontalHeader();
     header->setSectionResizeMode(GameColumn, QHeaderView::Stretch);
     for (int column = NowColumn; column < ColumnCount; ++column)
@@ -213,14 +224,14 @@ QWidget *ComparisonTab::_build_machine_row()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
-    auto card = [](const QString &title, const char *name) {
+    auto card = [this](const QString &title, const char *name) {
         auto *frame = new QFrame;
         frame->setObjectName(QLatin1String(name));
         theme::set_class(frame, "Card");
         auto *grid = new QGridLayout(frame);
         grid->setContentsMargins(16, 14, 16, 14);
         grid->setHorizontalSpacing(12);
-        auto *heading = new QLabel(title);
+        auto *heading = new QLabel(t.show(capitals(lang, title)));
         theme::set_class(heading, "CardTitle");
         grid->addWidget(heading, 0, 0, 1, 2);
         grid->setColumnStretch(1, 1);
@@ -239,7 +250,7 @@ QWidget *ComparisonTab::_build_machine_row()
         return label;
     };
 
-    auto [now_frame, now_grid] = card(t(QStringLiteral("compare_your_pc")), "CompareNowCard");
+    auto [now_frame, now_grid] = card(_tr(QStringLiteral("compare_your_pc")), "CompareNowCard");
     _now_gpu = value("CompareNowGpu");
     _now_cpu = value("CompareNowCpu");
     _now_ram = value("CompareNowRam");
@@ -256,7 +267,7 @@ QWidget *ComparisonTab::_build_machine_row()
     now_grid->addWidget(_now_options, 4, 0, 1, 2);
     layout->addWidget(now_frame, 1);
 
-    auto [candidate_frame, candidate_grid] = card(t(QStringLiteral("compare_candidate")), "CompareCandidateCard");
+    auto [candidate_frame, candidate_grid] = card(_tr(QStringLiteral("compare_candidate")), "CompareCandidateCard");
     _gpu_combo = _make_search_combo(QStringLiteral("CompareGpu"));
     for (const calculator::GpuRecord &gpu : calculator::GPUS())
         _gpu_combo->addItem(gpu.name, gpu.id);
