@@ -4,6 +4,7 @@
 #include "app_i18n.h"
 #include "app_settings.h"
 #include "pages/calculator_tab.h"
+#include "pages/comparison_tab.h"
 #include "pages/contact_tab.h"
 #include "install_id.h"
 #include "resources.h"
@@ -163,6 +164,7 @@ void TessaroApp::_build_tabs()
         retire(root, tabs);
         tabs = nullptr;
         calculator_tab = nullptr;
+        comparison_tab = nullptr;
         settings_tab = nullptr;
     }
     const ui_text::Texts t(lang);
@@ -179,10 +181,19 @@ void TessaroApp::_build_tabs()
     QFont tab_font = widget->tabBar()->font();
     tab_font.setBold(true);
     widget->tabBar()->setFont(tab_font);
-    // Pages are added here as they are built: calculator, about, contact, settings, updates.
-    calculator_tab = new CalculatorTab(lang, _context, stack);
+    // Pages are added here as they are built: calculator, comparison, about, contact, settings,
+    // updates.
+    auto *calculator = new CalculatorTab(lang, _context, stack);
+    calculator_tab = calculator;
     widget->addTab(calculator_tab, t(QStringLiteral("tab_calculator")));
     startup_trace::mark("calculator page");
+    // The comparison starts from the calculator's machine, through the window.
+    auto *comparison = new ComparisonTab(lang, stack);
+    comparison_tab = comparison;
+    connect(calculator, &CalculatorTab::machine_changed, this, &TessaroApp::calculator_machine_changed);
+    connect(this, &TessaroApp::calculator_machine_changed, comparison, &ComparisonTab::set_current_machine);
+    widget->addTab(comparison_tab, t(QStringLiteral("tab_compare")));
+    startup_trace::mark("comparison page");
     widget->addTab(new AboutTab(lang, _context, stack), t(QStringLiteral("tab_about")));
     startup_trace::mark("about page");
     widget->addTab(new ContactTab(lang, _context, stack), t(QStringLiteral("tab_contact")));

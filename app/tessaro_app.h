@@ -17,6 +17,7 @@ class QLabel;
 class QTabWidget;
 class QTimer;
 class QVBoxLayout;
+struct CalculatorMachine;
 
 inline const QString APP_TITLE = QStringLiteral("Tessaro");
 
@@ -60,6 +61,8 @@ public:
 signals:
     // After the header and the pages were rebuilt for a new language.
     void rebuilt();
+    // The calculator page's machine or options changed; forwarded to the comparison page.
+    void calculator_machine_changed(const CalculatorMachine &machine);
 
 private:
     void _build_header();
@@ -69,4 +72,5 @@ private:
 
     AppContextPtr _context;
     QVBoxLayout *root = nullptr;
+    QWidget *comparison_tab = nullptr;
 };

@@ -33,11 +33,12 @@ std::optional<Comparison> compare_machines(const Databases &db, const MachineSpe
     summary.refresh_hz = refresh_hz;
 
     for (const GameRecord &game : db.games) {
-        const auto [now, warning_now] = *calculate_fps(game, current.gpu_score, current.cpu_score, resolution, settings,
-                                                       current.ram_gb, upscaling, db.ref_gpu_score, db.ref_cpu_score);
+        const auto [now, warning_now] =
+            *calculate_fps(game, current.gpu_score, current.cpu_score, resolution, settings, current.ram_gb, upscaling,
+                           db.ref_gpu_score, db.ref_cpu_score, current.upscalers);
         const auto [then, warning_then] =
             *calculate_fps(game, candidate.gpu_score, candidate.cpu_score, resolution, settings, candidate.ram_gb,
-                           upscaling, db.ref_gpu_score, db.ref_cpu_score);
+                           upscaling, db.ref_gpu_score, db.ref_cpu_score, candidate.upscalers);
         const double change = (static_cast<double>(then) - now) / now * 100.0;
         result.rows.push_back({&game, now, &get_tier(now), warning_now, then, &get_tier(then), warning_then, change});
         changes.push_back(change);

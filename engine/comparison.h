@@ -12,11 +12,13 @@
 
 namespace calculator {
 
-// A machine as the engine sees it: two scores and the memory size.
+// A machine as the engine sees it: two scores, the memory size and the upscalers its GPU runs
+// (as the calculator hands them to `calculate_fps`).
 struct MachineSpec {
     double gpu_score = 0;
     double cpu_score = 0;
     int ram_gb = 16;
+    UpscalerSet upscalers = EVERY_UPSCALER;
 };
 
 // The frame rate that the summary counts as smooth play: the lower bound of the "smooth" tier.

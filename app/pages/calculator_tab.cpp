@@ -373,6 +373,7 @@ void CalculatorTab::_recalculate()
         hardware_detect::runnable_upscalers(hardware_detect::get_supported_upscalers(gpu)));
     _all_results = rows ? std::move(*rows) : std::vector<calculator::EstimateRow>();
     emit recalculated();
+    emit machine_changed({gpu, cpu, ram_gb, resolution, settings_level, upscaling});
     _refresh_table_filter();
 }
 

@@ -8,6 +8,7 @@
 #include "app_context.h"
 #include "calculator.h"
 #include "calculator_options.h"
+#include "pages/calculator_machine.h"
 #include "hardware_detect.h"
 #include "widgets/ui_text.h"
 
@@ -94,6 +95,8 @@ public:
 signals:
     // After every calculation by the engine (tests and benchmarks watch it).
     void recalculated();
+    // The hardware or an option estimated for changed; only once the GPU and CPU are known.
+    void machine_changed(const CalculatorMachine &machine);
 
 private:
     void _build_ui();

@@ -5,6 +5,7 @@
 //   tessaro_harness --settings DIR [--accept-terms] [--no-ping] [--lang CODE] [--stall]
 //                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
 //                   [--tab N] [--slow-worker MS] [--closed-service] [--machine desktop|desktop-igpu]
+//                   [--compare-gpu NAME]
 //                   [--latest VERSION] [--download-url URL] [--lookup-hangs] [--close-when-idle]
 //                   [--close-mark FILE] [--trace]
 //                   [--build-service] [--install ROW,...] [--contact NAME|EMAIL|MESSAGE]
@@ -52,6 +53,7 @@
 #include "pages/updates_tab.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QElapsedTimer>
@@ -114,6 +116,7 @@ struct Options {
     int slow_worker_ms = 0;
     bool closed_service = false;
     std::string machine;
+    std::string compare_gpu; // picked as the comparison's candidate once known
     std::string latest;
     std::string download_url;
     bool lookup_hangs = false;
@@ -154,6 +157,8 @@ bool parse(int argc, char **argv, Options *o)
             o->screenshot = argv[++i];
         else if (a == "--shot-delay" && has_value)
             o->shot_delay_ms = std::atoi(argv[++i]);
+        else if (a == "--compare-gpu" && has_value)
+            o->compare_gpu = argv[++i];
         else if (a == "--tab" && has_value)
             o->tab = std::atoi(argv[++i]);
         else if (a == "--closed-service")
@@ -351,6 +356,17 @@ int main(int argc, char **argv)
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { service.reset(); });
         if (options.tab >= 0 && window.tabs)
             window.tabs->setCurrentIndex(options.tab);
+        if (!options.compare_gpu.empty()) {
+            // Picked as soon as the comparison has the calculator's machine.
+            const QString name = QString::fromStdString(options.compare_gpu);
+            QObject::connect(&window, &TessaroApp::calculator_machine_changed, &window, [&window, name] {
+                QTimer::singleShot(0, &window, [&window, name] {
+                    auto *combo = window.findChild<QComboBox *>(QStringLiteral("CompareGpu"));
+                    if (combo && combo->currentText() != name)
+                        combo->setCurrentIndex(combo->findText(name, Qt::MatchContains));
+                });
+            });
+        }
         const auto close = [&window, &options] {
             if (!options.close_mark.empty()) {
                 QFile mark(QString::fromStdString(options.close_mark));

@@ -105,13 +105,30 @@ const QStringList kKeys{"tab_calculator",
                         "sw_launching",
                         "sw_error",
                         "ram_total_label",
-                        "ram_mixed_vendor"};
+                        "ram_mixed_vendor",
+                        "tab_compare",
+                        "compare_waiting",
+                        "compare_your_pc",
+                        "compare_candidate",
+                        "compare_col_now",
+                        "compare_col_candidate",
+                        "compare_col_change",
+                        "compare_col_tier",
+                        "compare_median",
+                        "compare_at_fps",
+                        "compare_at_refresh",
+                        "compare_copy",
+                        "compare_save",
+                        "compare_copied",
+                        "compare_saved",
+                        "compare_save_failed"};
 
-const QStringList kPrefixes{"detected_prefix",        "bios_prefix",
-                            "picker_found_prefix",    "about_version_prefix",
-                            "updates_current_prefix", "updates_available_prefix"};
-const QStringList kDotted{"status_checking", "detecting",        "search_placeholder", "contact_message_ph",
-                          "contact_sending", "updates_checking", "sw_downloading",     "sw_launching"};
+const QStringList kPrefixes{
+    "detected_prefix",          "bios_prefix",  "picker_found_prefix", "about_version_prefix", "updates_current_prefix",
+    "updates_available_prefix", "compare_saved"};
+const QStringList kDotted{"status_checking",    "detecting",       "search_placeholder",
+                          "contact_message_ph", "contact_sending", "updates_checking",
+                          "sw_downloading",     "sw_launching",    "compare_save"};
 
 const QString kDomain = QStringLiteral(TESSARO_SITE_DOMAIN);
 
@@ -190,7 +207,7 @@ void TestAppI18n::data_loads_without_errors()
 
 void TestAppI18n::every_language_holds_exactly_the_keys()
 {
-    QCOMPARE(kKeys.size(), 95);
+    QCOMPARE(kKeys.size(), 111);
     const QSet<QString> expected(kKeys.begin(), kKeys.end());
     // The keys that screens compose from a prefix and a value, which no screen names whole.
     QStringList composed;
@@ -206,7 +223,7 @@ void TestAppI18n::every_language_holds_exactly_the_keys()
     for (const QString &lang : SUPPORTED_LANGUAGES) {
         const Catalogue catalogue = STRINGS().value(lang);
         const QSet<QString> keys(catalogue.keyBegin(), catalogue.keyEnd());
-        QCOMPARE(keys.size(), 95);
+        QCOMPARE(keys.size(), 111);
         QVERIFY2(keys == expected, qPrintable(lang + ": missing " + QStringList((expected - keys).values()).join(',') +
                                               "; extra " + QStringList((keys - expected).values()).join(',')));
         const Translator t = get_translator(lang);
@@ -247,12 +264,18 @@ void TestAppI18n::conventions()
     const Catalogue c = STRINGS().value(lang);
 
     // Texts with a value inside name its placeholder exactly once; no other text holds braces.
-    const QHash<QString, QString> placeholders{{"table_fps_locked", "{fps}"}, {"table_ram_below_min", "{ram}"}};
+    const QHash<QString, QStringList> placeholders{
+        {"table_fps_locked", {"{fps}"}},
+        {"table_ram_below_min", {"{ram}"}},
+        {"compare_median", {"{change}"}},
+        {"compare_at_fps", {"{fps}", "{now}", "{then}", "{games}"}},
+        {"compare_at_refresh", {"{hz}", "{now}", "{then}"}},
+    };
     for (auto it = c.begin(); it != c.end(); ++it) {
         QString text = it.value();
-        if (placeholders.contains(it.key())) {
-            QCOMPARE(text.count(placeholders.value(it.key())), 1);
-            text.replace(placeholders.value(it.key()), QStringLiteral("0"));
+        for (const QString &placeholder : placeholders.value(it.key())) {
+            QVERIFY2(text.count(placeholder) == 1, qPrintable(it.key() + " " + placeholder));
+            text.replace(placeholder, QStringLiteral("0"));
         }
         QVERIFY2(!text.isEmpty(), qPrintable(it.key()));
         QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(it.key() + " holds an ellipsis character"));

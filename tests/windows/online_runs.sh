@@ -100,7 +100,7 @@ rm -rf "${INSTALLERS:?}"/*
 in_own_folder() { ls -d "$INSTALLERS/$1"-????????/"${2:-$1}" 2>/dev/null | head -n1; }
 harness online --install 0,1,2,3 --contact "Ada Lovelace|ada@example.com|  Merhaba,
 Tessaro works.  " --snap 1500 0 "$(winpath "$OUT/download-progress.png")" \
-    --snap 9000 4 "$(winpath "$OUT/updates.png")" --snap 10000 2 "$(winpath "$OUT/contact.png")" \
+    --snap 9000 5 "$(winpath "$OUT/updates.png")" --snap 10000 3 "$(winpath "$OUT/contact.png")" \
     --snap 19000 0 "$(winpath "$OUT/downloads-done.png")" --close-after 20000
 online_ms=$(report online_ms online)
 figure "time to online (process start to a green header): $online_ms ms; window shown after $(report shown_ms online) ms"
@@ -129,7 +129,7 @@ check "with the ping switched off nothing is sent at start" '[ "$(requests /api/
 unserve noping
 
 # --- the service stopped: offline -----------------------------------------------------------------
-harness offline --close-after 7000 --snap 6000 4 "$(winpath "$OUT/offline.png")"
+harness offline --close-after 7000 --snap 6000 5 "$(winpath "$OUT/offline.png")"
 baseline=$(report shown_ms offline)
 baseline=${baseline:-10000}
 figure "start without a service: window shown after $baseline ms (process start to window), the process gone $exit_ms ms after the window closed"
@@ -139,7 +139,7 @@ check "without the service the header stays offline and the update check says so
 # --- Schannel's certificate errors ------------------------------------------------------------------
 for cert in expired wronghost unknown; do
     serve "$cert"
-    harness "$cert" --contact "Ada|ada@example.com|Merhaba" --close-after 9000 --snap 8000 4 "$(winpath "$OUT/$cert.png")"
+    harness "$cert" --contact "Ada|ada@example.com|Merhaba" --close-after 9000 --snap 8000 5 "$(winpath "$OUT/$cert.png")"
     figure "$cert certificate: window shown after $(report shown_ms "$cert") ms, the process gone $exit_ms ms after the window closed"
     check "$cert certificate: offline, the update check failed, the contact form says it could not connect, no request answered" \
         '[ "$(report online_at_end "$cert")" = false ] &&
