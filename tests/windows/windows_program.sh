@@ -297,6 +297,10 @@ if [ "$mode" = online ]; then
     "$wineserver" -w
     temp=$("$wine" cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
     installers=$(winepath -u "$temp" 2>/dev/null)/tessaro-installers
+    # Wine started above without a display; a session still alive when the runs start would keep
+    # its display-less desktop, and no window of the runs could be made.
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w
     rm -rf "$shots" && mkdir -p "$shots"
     export WATCH=$watch WINE=$wine WINESERVER=$wineserver BIN=$bin/bin SERVICE=$here/wine_service.py PKI=$pki \
         FILES=$files INSTALLERS=$installers OUT=$shots PORT=$service_port
