@@ -1,6 +1,7 @@
 #include "pages/settings_tab.h"
 
 #include "app_i18n.h"
+#include "widgets/accessibility.h"
 #include "widgets/ui_text.h"
 
 #include <QCheckBox>
@@ -32,8 +33,10 @@ SettingsTab::SettingsTab(const QString &lang, const AppContextPtr &context, Lang
     layout->addWidget(title);
 
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(t(QStringLiteral("settings_language_label"))));
+    auto *lang_label = new QLabel(t(QStringLiteral("settings_language_label")));
+    row->addWidget(lang_label);
     lang_combo = new QComboBox;
+    accessibility::describe(lang_combo, lang_label->text());
     for (const QString &code : app_i18n::SUPPORTED_LANGUAGES)
         lang_combo->addItem(app_i18n::LANGUAGE_NAMES.value(code), code);
     // Selected before the handler is connected: building the page changes nothing.

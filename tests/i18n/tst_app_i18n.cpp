@@ -102,7 +102,10 @@ const QStringList kKeys{"tab_calculator",
                         "sw_launching",
                         "sw_error",
                         "ram_total_label",
-                        "ram_mixed_vendor"};
+                        "ram_mixed_vendor",
+                        "a11y_labelled",
+                        "a11y_connection",
+                        "a11y_results_table"};
 
 const QStringList kPrefixes{"detected_prefix",        "bios_prefix",
                             "picker_found_prefix",    "about_version_prefix",
@@ -187,7 +190,7 @@ void TestAppI18n::data_loads_without_errors()
 
 void TestAppI18n::every_language_holds_exactly_the_keys()
 {
-    QCOMPARE(kKeys.size(), 92);
+    QCOMPARE(kKeys.size(), 95);
     const QSet<QString> expected(kKeys.begin(), kKeys.end());
     // The keys that screens compose from a prefix and a value, which no screen names whole.
     QStringList composed;
@@ -203,7 +206,7 @@ void TestAppI18n::every_language_holds_exactly_the_keys()
     for (const QString &lang : SUPPORTED_LANGUAGES) {
         const Catalogue catalogue = STRINGS().value(lang);
         const QSet<QString> keys(catalogue.keyBegin(), catalogue.keyEnd());
-        QCOMPARE(keys.size(), 92);
+        QCOMPARE(keys.size(), 95);
         QVERIFY2(keys == expected, qPrintable(lang + ": missing " + QStringList((expected - keys).values()).join(',') +
                                               "; extra " + QStringList((keys - expected).values()).join(',')));
         const Translator t = get_translator(lang);
