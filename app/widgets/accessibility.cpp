@@ -117,10 +117,7 @@ private:
 
 QString labelled(const ui_text::Texts &t, const QString &label, const QString &value)
 {
-    QString text = key_text(t, "a11y_labelled");
-    text.replace(QLatin1String("{label}"), ui_text::plain(label));
-    text.replace(QLatin1String("{value}"), ui_text::plain(value));
-    return text;
+    return ui_text::plain(label) + key_text(t, "a11y_separator") + ui_text::plain(value);
 }
 
 void describe(QWidget *widget, const QString &name, const QString &description)

@@ -103,13 +103,14 @@ const QStringList kKeys{"tab_calculator",
                         "sw_error",
                         "ram_total_label",
                         "ram_mixed_vendor",
-                        "a11y_labelled",
+                        "a11y_separator",
                         "a11y_connection",
                         "a11y_results_table"};
 
 const QStringList kPrefixes{"detected_prefix",        "bios_prefix",
                             "picker_found_prefix",    "about_version_prefix",
-                            "updates_current_prefix", "updates_available_prefix"};
+                            "updates_current_prefix", "updates_available_prefix",
+                            "a11y_separator"};
 const QStringList kDotted{"status_checking", "detecting",        "search_placeholder", "contact_message_ph",
                           "contact_sending", "updates_checking", "sw_downloading",     "sw_launching"};
 
