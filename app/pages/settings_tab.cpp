@@ -37,6 +37,7 @@ SettingsTab::SettingsTab(const QString &lang, const AppContextPtr &context, Lang
     row->addWidget(lang_label);
     lang_combo = new QComboBox;
     accessibility::describe(lang_combo, lang_label->text());
+    lang_label->setBuddy(lang_combo);
     for (const QString &code : app_i18n::SUPPORTED_LANGUAGES)
         lang_combo->addItem(app_i18n::LANGUAGE_NAMES.value(code), code);
     // Selected before the handler is connected: building the page changes nothing.

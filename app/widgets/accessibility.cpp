@@ -159,6 +159,8 @@ void describe_card(HardwareCard *card)
     describe(card->change_btn, labelled(card->t, title, card->change_btn->text()));
     if (card->selector) {
         describe(card->selector, title);
+        // Where a list's name is its current entry (AT-SPI), its label tells which card it is.
+        card->title_label->setBuddy(card->selector);
         QComboBox *selector = card->selector;
         // After the card's own handler has opened the list: the choice is made there.
         QObject::connect(card->change_btn, &QPushButton::clicked, selector, [selector] {
