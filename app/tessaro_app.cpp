@@ -181,6 +181,7 @@ void TessaroApp::_build_tabs()
     widget->addTab(new UpdatesTab(lang, _context), t(QStringLiteral("tab_updates")));
     if (_context->extra_page)
         widget->addTab(_context->extra_page(lang, _context), QStringLiteral("Test"));
+    accessibility::name_after_current_tab(widget);
     root->addWidget(widget);
     tabs = widget;
 }

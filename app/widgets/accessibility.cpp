@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTableWidget>
 
 namespace accessibility {
@@ -168,6 +169,13 @@ void describe_card(HardwareCard *card)
                 selector->setFocus(Qt::TabFocusReason);
         });
     }
+}
+
+void name_after_current_tab(QTabWidget *tabs)
+{
+    const auto rename = [tabs] { describe(tabs, tabs->tabText(tabs->currentIndex())); };
+    rename();
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, rename);
 }
 
 void make_results_table(QTableWidget *table, const ui_text::Texts &t)

@@ -15,6 +15,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QScrollArea;
+class QTabWidget;
 class QTableWidget;
 class QWidget;
 
@@ -35,6 +36,9 @@ void make_chip_group(QButtonGroup *group, const QString &group_title, const ui_t
 // names the card, and once pressed moves the focus into the opened list. Called again after every
 // change of the card's lines.
 void describe_card(HardwareCard *card);
+
+// The tab widget (which hands its focus to its tab bar) read as its current page's title.
+void name_after_current_tab(QTabWidget *tabs);
 
 // The results table: Tab leaves it (the arrow keys move between cells), and it is named.
 void make_results_table(QTableWidget *table, const ui_text::Texts &t);
