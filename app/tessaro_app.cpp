@@ -12,6 +12,7 @@
 #include "pages/settings_tab.h"
 #include "telemetry.h"
 #include "widgets/language_selector.h"
+#include "widgets/accessibility.h"
 #include "widgets/ui_text.h"
 #include "workers/call_worker.h"
 #include "pages/updates_tab.h"
@@ -54,6 +55,7 @@ TessaroApp::TessaroApp(const QString &initial_lang, AppContextPtr context, QWidg
     root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    accessibility::enter_presses_buttons(this);
 
     _build_header();
     startup_trace::mark("header");
@@ -149,6 +151,7 @@ void TessaroApp::_build_header()
     // at start for nothing.
     header_lang_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     header_lang_combo->setMinimumContentsLength(8);
+    accessibility::describe(header_lang_combo, t(QStringLiteral("settings_language_label")));
     connect(header_lang_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &TessaroApp::_on_header_lang_changed);
     row->addWidget(header_lang_combo);
@@ -156,6 +159,7 @@ void TessaroApp::_build_header()
     root->insertWidget(0, bar);
     header = bar;
     status_text->setText(t(QStringLiteral("status_checking")));
+    accessibility::describe_status_dot(status_dot, status_text, t);
 }
 
 void TessaroApp::_build_tabs()
@@ -206,6 +210,7 @@ void TessaroApp::_build_tabs()
     startup_trace::mark("updates page");
     if (_context->extra_page)
         widget->addTab(_context->extra_page(lang, _context), QStringLiteral("Test"));
+    accessibility::name_after_current_tab(widget);
 }
 
 void TessaroApp::_on_language_changed(const QString &new_lang)
@@ -267,5 +272,6 @@ void TessaroApp::_on_connectivity_result(bool is_online)
 {
     _is_online = is_online;
     const ui_text::Texts t(lang);
-    status_text->setText(t(is_online ? QStringLiteral("status_online") : QStringLiteral("status_offline")));
+    accessibility::set_status_text(status_dot, status_text,
+                                   t(is_online ? QStringLiteral("status_online") : QStringLiteral("status_offline")));
 }

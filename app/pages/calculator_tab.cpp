@@ -6,6 +6,7 @@
 #include "widgets/group_panel.h"
 #include "widgets/hardware_card.h"
 #include "theme/theme.h"
+#include "widgets/accessibility.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -146,6 +147,7 @@ void CalculatorTab::_build_ui()
     search_box = new QLineEdit;
     search_box->setPlaceholderText(t(QStringLiteral("search_placeholder")));
     connect(search_box, &QLineEdit::textChanged, this, [this] { _refresh_table_filter(); });
+    accessibility::describe(search_box, search_box->placeholderText());
     picker->addWidget(search_box, 1);
     browse_btn = new QPushButton(t(QStringLiteral("browse_btn")));
     theme::set_class(browse_btn, "BrowseBtn");
@@ -182,6 +184,7 @@ void CalculatorTab::_build_ui()
     auto *notice = new QVBoxLayout(table->viewport());
     notice->setContentsMargins(16, 16, 16, 16);
     notice->addWidget(no_results_label);
+    accessibility::make_results_table(table, t);
     left_layout->addWidget(table, 1);
     results->addWidget(left, 3);
 
@@ -212,6 +215,7 @@ void CalculatorTab::_fill_radio_group(GroupPanel *panel, const std::vector<std::
         group->addButton(button);
         panel->add_widget(button);
     }
+    accessibility::make_chip_group(group, panel->title_label->text(), t);
 }
 
 void CalculatorTab::_start_detection()
@@ -427,6 +431,7 @@ void CalculatorTab::_populate_table(const std::vector<const calculator::Estimate
     }
     for (int column = 1; column < 4; ++column)
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    accessibility::describe_cells(table);
 }
 
 void CalculatorTab::_browse_for_game()

@@ -3,6 +3,7 @@
 #include "telemetry_internal.h"
 #include "theme/theme.h"
 #include "workers/call_worker.h"
+#include "widgets/accessibility.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,16 +29,21 @@ ContactTab::ContactTab(const QString &lang, const AppContextPtr &context, QWidge
 
     name_input = new QLineEdit;
     name_input->setPlaceholderText(t(QStringLiteral("contact_name_ph")));
+    accessibility::describe(name_input, name_input->placeholderText());
     layout->addWidget(name_input);
 
     email_input = new QLineEdit;
     email_input->setPlaceholderText(t(QStringLiteral("contact_email_ph")));
+    accessibility::describe(email_input, email_input->placeholderText());
     layout->addWidget(email_input);
 
     message_input = new QPlainTextEdit;
     ui_text::set_document_direction(message_input, lang);
     message_input->setPlaceholderText(t(QStringLiteral("contact_message_ph")));
     message_input->setFixedHeight(140);
+    // Tab leaves the box: a message needs no tab characters.
+    message_input->setTabChangesFocus(true);
+    accessibility::describe(message_input, message_input->placeholderText());
     message_input->setStyleSheet(QStringLiteral("background-color: #1c2027; border: 1px solid #262b33; "
                                                 "border-radius: 6px; padding: 8px 10px; color: #e7e9ec;"));
     layout->addWidget(message_input);

@@ -2,6 +2,7 @@
 
 #include "app_i18n.h"
 #include "theme/theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/ui_text.h"
 
 #include <QCheckBox>
@@ -30,6 +31,8 @@ EulaDialog::EulaDialog(const QString &lang, QWidget *parent) : QDialog(parent)
 
     auto *text = new QPlainTextEdit;
     text->setReadOnly(true);
+    text->setTabChangesFocus(true);
+    accessibility::describe(text, heading->text());
     ui_text::set_document_direction(text, lang);
     text->setPlainText(app_i18n::get_eula_text(lang));
     text->setStyleSheet(QStringLiteral("background-color: #14171c; border: 1px solid #262b33; border-radius: 8px; "

@@ -2,6 +2,7 @@
 
 #include "app_settings.h"
 #include "widgets/language_selector.h"
+#include "widgets/accessibility.h"
 #include "widgets/ui_text.h"
 
 #include <QCheckBox>
@@ -28,8 +29,11 @@ SettingsTab::SettingsTab(const QString &lang, const AppContextPtr &context, Lang
     layout->addWidget(title);
 
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(t(QStringLiteral("settings_language_label"))));
+    auto *lang_label = new QLabel(t(QStringLiteral("settings_language_label")));
+    row->addWidget(lang_label);
     lang_combo = new QComboBox;
+    accessibility::describe(lang_combo, lang_label->text());
+    lang_label->setBuddy(lang_combo);
     // Filled before the handler is connected: building the page changes nothing.
     language_selector::fill(lang_combo, lang);
     connect(lang_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SettingsTab::_on_lang_changed);

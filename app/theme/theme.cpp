@@ -1,5 +1,7 @@
 #include "theme/theme.h"
 
+#include "theme/focus_ring.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -117,6 +119,7 @@ void apply(QApplication &app)
         {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"), QStringLiteral("Liberation Mono")},
         QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     app.setStyleSheet(STYLE_SHEET);
+    install_focus_ring(app);
 }
 
 void style_check_box(QWidget *check_box)

@@ -16,7 +16,8 @@ extern const QString STYLE_SHEET;
 
 // "Fusion", then the sheet; installed once, before any window exists. Also maps the two faces
 // the sheet names ("Segoe UI", "Consolas") to the platform's sans-serif and monospace faces
-// where they are not installed, so the brand, clock and chips stay monospace everywhere.
+// where they are not installed, so the brand, clock and chips stay monospace everywhere, and
+// adds the keyboard focus ring (theme/focus_ring.h).
 void apply(QApplication &app);
 
 // Gives `widget` its theme role; call once, before the widget is first shown.

@@ -2,6 +2,7 @@
 
 #include "workers/installer_start_worker.h"
 #include "theme/theme.h"
+#include "widgets/accessibility.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -48,6 +49,7 @@ ExtraSoftwarePanel::ExtraSoftwarePanel(const QString &lang, const AppContextPtr 
     auto *badge = new QLabel(_t(QStringLiteral("extra_software_title")), this);
     theme::set_class(badge, "PanelHeaderBadge");
     header->addWidget(badge);
+    accessibility::describe(this, badge->text());
     header->addStretch();
     layout->addLayout(header);
 
@@ -91,6 +93,7 @@ ExtraSoftwarePanel::ExtraSoftwarePanel(const QString &lang, const AppContextPtr 
             // Nothing is downloaded that could never be started here.
             if (item.is_download() && !can_start)
                 row.button->setEnabled(false);
+            accessibility::describe(row.button, accessibility::labelled(_t, item.name, row.button->text()));
             line->addWidget(row.button);
             list->addLayout(line);
             QLabel *label = row.label;
@@ -100,6 +103,7 @@ ExtraSoftwarePanel::ExtraSoftwarePanel(const QString &lang, const AppContextPtr 
         }
     }
     list->addStretch();
+    accessibility::keep_focus_visible(scroll);
     layout->addWidget(scroll, 1);
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/hardware_card.h"
 
 #include "theme/theme.h"
+#include "widgets/accessibility.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -59,6 +60,7 @@ HardwareCard::HardwareCard(const QString &title, const ui_text::Texts &texts,
         // Connected only now, so filling the list calls nothing.
         connect(selector, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HardwareCard::_selector_changed);
     }
+    accessibility::describe_card(this);
 }
 
 void HardwareCard::set_value(const QString &value_text, const QString &sub_text, const QString &badge_text)
@@ -66,6 +68,7 @@ void HardwareCard::set_value(const QString &value_text, const QString &sub_text,
     value_label->setText(value_text);
     sub_label->setText(sub_text);
     badge_label->setText(badge_text);
+    accessibility::describe_card(this);
 }
 
 void HardwareCard::_open_selector()

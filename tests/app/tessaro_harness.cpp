@@ -9,7 +9,7 @@
 //                   [--latest VERSION] [--download-url URL] [--lookup-hangs] [--close-when-idle]
 //                   [--close-mark FILE] [--trace]
 //                   [--build-service] [--install ROW,...] [--contact NAME|EMAIL|MESSAGE]
-//                   [--snap MS TAB FILE]... [--report FILE]
+//                   [--snap MS TAB FILE]... [--report FILE] [--activate]
 //
 // --closed-service points the window at a loopback port where nothing listens, without a
 // server or a certificate authority in this process (a lighter start, for the benchmark).
@@ -108,6 +108,7 @@ struct Options {
     bool no_ping = false;
     std::string lang;
     bool stall = false;
+    bool activate = false;
     bool quit_when_shown = false;
     int close_after_ms = -1;
     std::string screenshot;
@@ -149,6 +150,8 @@ bool parse(int argc, char **argv, Options *o)
             o->lang = argv[++i];
         else if (a == "--stall")
             o->stall = true;
+        else if (a == "--activate")
+            o->activate = true;
         else if (a == "--quit-when-shown")
             o->quit_when_shown = true;
         else if (a == "--close-after" && has_value)
@@ -354,6 +357,9 @@ int main(int argc, char **argv)
         // The server goes while the application object still exists: its thread releases its
         // sockets through the event machinery.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { service.reset(); });
+        // Without a window manager (a bare X server) nothing else makes the window active.
+        if (options.activate)
+            window.activateWindow();
         if (options.tab >= 0 && window.tabs)
             window.tabs->setCurrentIndex(options.tab);
         if (!options.compare_gpu.empty()) {

@@ -121,11 +121,14 @@ const QStringList kKeys{"tab_calculator",
                         "compare_save",
                         "compare_copied",
                         "compare_saved",
-                        "compare_save_failed"};
+                        "compare_save_failed",
+                        "a11y_separator",
+                        "a11y_connection",
+                        "a11y_results_table"};
 
 const QStringList kPrefixes{
     "detected_prefix",          "bios_prefix",  "picker_found_prefix", "about_version_prefix", "updates_current_prefix",
-    "updates_available_prefix", "compare_saved"};
+    "updates_available_prefix", "compare_saved", "a11y_separator"};
 const QStringList kDotted{"status_checking",    "detecting",       "search_placeholder",
                           "contact_message_ph", "contact_sending", "updates_checking",
                           "sw_downloading",     "sw_launching",    "compare_save"};
@@ -207,7 +210,7 @@ void TestAppI18n::data_loads_without_errors()
 
 void TestAppI18n::every_language_holds_exactly_the_keys()
 {
-    QCOMPARE(kKeys.size(), 111);
+    QCOMPARE(kKeys.size(), 114);
     const QSet<QString> expected(kKeys.begin(), kKeys.end());
     // The keys that screens compose from a prefix and a value, which no screen names whole.
     QStringList composed;
@@ -223,7 +226,7 @@ void TestAppI18n::every_language_holds_exactly_the_keys()
     for (const QString &lang : SUPPORTED_LANGUAGES) {
         const Catalogue catalogue = STRINGS().value(lang);
         const QSet<QString> keys(catalogue.keyBegin(), catalogue.keyEnd());
-        QCOMPARE(keys.size(), 111);
+        QCOMPARE(keys.size(), 114);
         QVERIFY2(keys == expected, qPrintable(lang + ": missing " + QStringList((expected - keys).values()).join(',') +
                                               "; extra " + QStringList((keys - expected).values()).join(',')));
         const Translator t = get_translator(lang);

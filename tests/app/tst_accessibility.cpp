@@ -1,0 +1,371 @@
+// The window as a keyboard and a screen reader meet it: the Tab order, the chip groups' arrow
+// keys, the table, Enter on buttons, the focus ring, and the names, roles and states that Qt's
+// accessibility interfaces hand to AT-SPI and UI Automation, in Turkish and English.
+
+#include "gui_test_main.h"
+#include "loopback_service.h"
+#include "machine_inventory.h"
+
+#include "pages/calculator_tab.h"
+#include "tessaro_app.h"
+#include "theme/focus_ring.h"
+#include "widgets/group_panel.h"
+#include "widgets/hardware_card.h"
+#include "widgets/ui_text.h"
+#include "workers/one_shot_worker.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <memory>
+
+namespace {
+
+QString key(const QString &lang, const char *k)
+{
+    return app_i18n::get_translator(lang)(QLatin1String(k));
+}
+
+QAccessibleInterface *a11y(QObject *object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+QString name_of(QObject *object)
+{
+    return a11y(object)->text(QAccessible::Name);
+}
+
+QList<QRadioButton *> chips(GroupPanel *panel)
+{
+    return panel->findChildren<QRadioButton *>();
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testapp::LoopbackService> service;
+    std::unique_ptr<TessaroApp> window;
+
+    CalculatorTab *open_window(const QString &lang)
+    {
+        auto context = service->context();
+        context->make_inventory_source = testapp::source_of(testapp::Machine::gaming_desktop());
+        window = std::make_unique<TessaroApp>(lang, context);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            return nullptr;
+        auto *page = static_cast<CalculatorTab *>(window->calculator_tab);
+        if (!QTest::qWaitFor([page] { return page->detection_thread.isNull(); }, 5000))
+            return nullptr;
+        return page;
+    }
+
+    static void press(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        service = std::make_unique<testapp::LoopbackService>();
+        QVERIFY2(service->ok(), qPrintable(service->error()));
+    }
+
+    void init()
+    {
+        testapp::clear_settings();
+        QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp"))
+            .setValue(QStringLiteral("send_usage_ping"), false);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        QVERIFY(OneShotWorker::wait_for_running(20000));
+    }
+
+    void languages_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("tr") << QStringLiteral("tr");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+
+    // Tab visits the window's controls in reading order, one stop per chip group, and Shift+Tab
+    // walks the same way back.
+    void tab_order()
+    {
+        CalculatorTab *page = open_window(QStringLiteral("en"));
+        QVERIFY(page);
+        const QList<QWidget *> expected{window->header_lang_combo,
+                                        window->tabs->tabBar(),
+                                        page->gpu_card->change_btn,
+                                        page->cpu_card->change_btn,
+                                        chips(page->resolution_panel).at(1),
+                                        chips(page->settings_panel).at(2),
+                                        chips(page->upscaling_panel).at(0),
+                                        page->search_box,
+                                        page->browse_btn,
+                                        page->table};
+        window->header_lang_combo->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> forward{QApplication::focusWidget()};
+        for (int i = 1; i < expected.size(); ++i) {
+            press(Qt::Key_Tab);
+            forward << QApplication::focusWidget();
+        }
+        QCOMPARE(forward, expected);
+
+        // After the table: the software panel's buttons that work here, each named by its software
+        // (installers cannot be started on this platform, so their buttons are no stops).
+        press(Qt::Key_Tab);
+        auto *first_row = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        QVERIFY(first_row);
+        QCOMPARE(name_of(first_row), QStringLiteral("NVIDIA App: ") + key("en", "sw_open_btn"));
+
+        QList<QWidget *> back{QApplication::focusWidget()};
+        for (int i = 0; i < expected.size(); ++i) {
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+            back.prepend(QApplication::focusWidget());
+        }
+        back.removeLast();
+        QCOMPARE(back, expected);
+    }
+
+    // Arrows move and choose inside a group, wrapping at its ends; Home and End; the chosen chip
+    // stays the group's one Tab stop; every move recalculates once.
+    void chips_by_keyboard()
+    {
+        CalculatorTab *page = open_window(QStringLiteral("en"));
+        QVERIFY(page);
+        const QList<QRadioButton *> resolution = chips(page->resolution_panel);
+        QSignalSpy recalculated(page, &CalculatorTab::recalculated);
+        resolution.at(1)->setFocus(Qt::TabFocusReason);
+
+        struct Step {
+            Qt::Key key;
+            int chosen;
+            const char *value;
+        };
+        const Step steps[]{{Qt::Key_Right, 2, "1440p"}, {Qt::Key_Down, 3, "4k"},  {Qt::Key_Right, 0, "720p"},
+                           {Qt::Key_Left, 3, "4k"},     {Qt::Key_Up, 2, "1440p"}, {Qt::Key_Home, 0, "720p"},
+                           {Qt::Key_End, 3, "4k"}};
+        int runs = 0;
+        for (const Step &step : steps) {
+            press(step.key);
+            QCOMPARE(QApplication::focusWidget(), resolution.at(step.chosen));
+            QVERIFY(resolution.at(step.chosen)->isChecked());
+            QCOMPARE(page->resolution, QLatin1String(step.value));
+            QCOMPARE(recalculated.count(), ++runs);
+            for (QRadioButton *chip : resolution)
+                QCOMPARE(bool(chip->focusPolicy() & Qt::TabFocus), chip == resolution.at(step.chosen));
+        }
+        // Enter and Space on the chosen chip change nothing.
+        press(Qt::Key_Return);
+        press(Qt::Key_Space);
+        QCOMPARE(recalculated.count(), runs);
+        QCOMPARE(page->resolution, QStringLiteral("4k"));
+        // The other groups did not move.
+        QCOMPARE(page->settings_level, QStringLiteral("high"));
+        QCOMPARE(page->upscaling, QStringLiteral("off"));
+    }
+
+    // Names, roles and states as assistive technology reads them, in the page's language.
+    void names_roles_states_data() { languages_data(); }
+    void names_roles_states()
+    {
+        QFETCH(QString, lang);
+        CalculatorTab *page = open_window(lang);
+        QVERIFY(page);
+        const QString sep = key(lang, "a11y_separator");
+
+        struct Panel {
+            GroupPanel *panel;
+            const char *title;
+            int checked;
+        };
+        for (const Panel &p :
+             {Panel{page->resolution_panel, "panel_resolution", 1}, Panel{page->settings_panel, "panel_settings", 2},
+              Panel{page->upscaling_panel, "panel_upscaling", 0}}) {
+            const QList<QRadioButton *> group = chips(p.panel);
+            QCOMPARE(group.size(), 4);
+            for (int i = 0; i < group.size(); ++i) {
+                QAccessibleInterface *chip = a11y(group.at(i));
+                QCOMPARE(chip->role(), QAccessible::RadioButton);
+                QCOMPARE(chip->text(QAccessible::Name), key(lang, p.title) + sep + ui_text::plain(group.at(i)->text()));
+                QCOMPARE(bool(chip->state().checked), i == p.checked);
+                QVERIFY(chip->state().focusable);
+            }
+        }
+        QCOMPARE(name_of(chips(page->resolution_panel).at(2)), key(lang, "panel_resolution") + sep + "1440p (2K)");
+
+        // A card: its title, its lines as description; its button says which card it changes.
+        QAccessibleInterface *gpu = a11y(page->gpu_card);
+        QCOMPARE(gpu->text(QAccessible::Name), key(lang, "card_gpu"));
+        QVERIFY2(gpu->text(QAccessible::Description).startsWith(QStringLiteral("RTX 4070 SUPER\n")),
+                 qPrintable(gpu->text(QAccessible::Description)));
+        QAccessibleInterface *change = a11y(page->gpu_card->change_btn);
+        QCOMPARE(change->role(), QAccessible::Button);
+        QCOMPARE(change->text(QAccessible::Name), key(lang, "card_gpu") + sep + key(lang, "btn_change"));
+        QCOMPARE(change->text(QAccessible::Description), QStringLiteral("RTX 4070 SUPER"));
+        // A drop-down list is labelled by its card's title: as its name where the platform reads
+        // the accessible name (UI Automation), as its label relation where the name is the
+        // current entry (AT-SPI).
+        QCOMPARE(page->cpu_card->selector->accessibleName(), key(lang, "card_cpu"));
+        const auto labels = a11y(page->cpu_card->selector)->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.front().first->text(QAccessible::Name), key(lang, "card_cpu"));
+        QCOMPARE(a11y(page->ram_card)->text(QAccessible::Description),
+                 QStringLiteral("2 x 16 GB \u2014 Kingston (32 GB %1)").arg(key(lang, "ram_total_label")));
+
+        QCOMPARE(name_of(page->search_box), key(lang, "search_placeholder"));
+        QCOMPARE(a11y(page->search_box)->role(), QAccessible::EditableText);
+        QCOMPARE(window->header_lang_combo->accessibleName(), key(lang, "settings_language_label"));
+
+        // The status dot is the connectivity indicator, not a bullet.
+        QAccessibleInterface *dot = a11y(window->status_dot);
+        QCOMPARE(dot->text(QAccessible::Name), key(lang, "a11y_connection"));
+        QVERIFY(!dot->text(QAccessible::Name).contains(QChar(0x25cf)));
+
+        // The table: named, its headers read with every cell, the tier read as its text.
+        QAccessibleInterface *table = a11y(page->table);
+        QCOMPARE(table->role(), QAccessible::Table);
+        QCOMPARE(table->text(QAccessible::Name), key(lang, "a11y_results_table"));
+        QAccessibleTableInterface *cells = table->tableInterface();
+        QVERIFY(cells);
+        QCOMPARE(cells->columnCount(), 4);
+        QCOMPARE(cells->rowCount(), page->table->rowCount());
+        const char *headers[]{"table_game", "table_genre", "table_fps", "table_tier"};
+        for (int row : {0, page->table->rowCount() - 1}) {
+            for (int c = 0; c < 4; ++c) {
+                QAccessibleInterface *cell = cells->cellAt(row, c);
+                QVERIFY(cell);
+                QCOMPARE(cell->text(QAccessible::Name), ui_text::plain(page->table->item(row, c)->text()));
+                QCOMPARE(cell->text(QAccessible::Description), key(lang, headers[c]));
+                const QList<QAccessibleInterface *> header = cell->tableCellInterface()->columnHeaderCells();
+                QCOMPARE(header.size(), 1);
+                QCOMPARE(header.front()->text(QAccessible::Name), key(lang, headers[c]));
+            }
+            const QString tier = cells->cellAt(row, 3)->text(QAccessible::Name);
+            const QStringList tiers{key(lang, "tier_unplayable"), key(lang, "tier_playable"), key(lang, "tier_smooth"),
+                                    key(lang, "tier_high"), key(lang, "tier_competitive")};
+            QVERIFY2(tiers.contains(tier), qPrintable(tier));
+        }
+    }
+
+    // The names follow the language: a rebuild in English names everything anew.
+    void names_after_language_change()
+    {
+        QVERIFY(open_window(QStringLiteral("tr")));
+        QCOMPARE(name_of(window->status_dot), key("tr", "a11y_connection"));
+        window->_on_language_changed(QStringLiteral("en"));
+        QCOMPARE(name_of(window->status_dot), key("en", "a11y_connection"));
+        auto *page = static_cast<CalculatorTab *>(window->calculator_tab);
+        QCOMPARE(name_of(chips(page->upscaling_panel).at(3)),
+                 key("en", "panel_upscaling") + ": " + key("en", "up_performance"));
+        QCOMPARE(name_of(page->table), key("en", "a11y_results_table"));
+    }
+
+    // Arrow keys walk the cells, Tab leaves the table.
+    void table_by_keyboard()
+    {
+        CalculatorTab *page = open_window(QStringLiteral("en"));
+        QVERIFY(page);
+        QVERIFY(page->table->rowCount() > 3);
+        page->table->setFocus(Qt::TabFocusReason);
+        QCOMPARE(page->table->currentIndex(), page->table->model()->index(0, 0));
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Right);
+        press(Qt::Key_End);
+        QCOMPARE(page->table->currentIndex(), page->table->model()->index(2, 3));
+        press(Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(page->table->currentIndex(), page->table->model()->index(page->table->rowCount() - 1, 3));
+        // Cells cannot be chosen or edited: the table holds results, not input.
+        press(Qt::Key_Space);
+        press(Qt::Key_F2);
+        QVERIFY(!page->table->isPersistentEditorOpen(page->table->currentIndex()));
+        QCOMPARE(page->table->selectionModel()->selectedIndexes().size(), 0);
+        press(Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != page->table);
+        QVERIFY(page->extra_software_panel->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // Enter presses the focused button outside dialogs too: "Change" opens the list and hands
+    // it the focus.
+    void enter_presses_buttons()
+    {
+        CalculatorTab *page = open_window(QStringLiteral("en"));
+        QVERIFY(page);
+        HardwareCard *card = page->cpu_card;
+        QVERIFY(!card->selector->isVisible());
+        card->change_btn->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QVERIFY(card->selector->isVisible());
+        QCOMPARE(QApplication::focusWidget(), card->selector);
+        // Escape closes the list's pop-up, not the page.
+        press(Qt::Key_Space);
+        QTRY_VERIFY(card->selector->view()->isVisible());
+        QTest::keyClick(card->selector->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!card->selector->view()->isVisible());
+        QVERIFY(window->isVisible());
+    }
+
+    // A new connectivity result reaches the indicator's texts (the announcement itself goes to
+    // the platform's bridge, which the AT-SPI check listens to).
+    void status_reaches_indicator()
+    {
+        QVERIFY(open_window(QStringLiteral("en")));
+        QTRY_VERIFY(window->status_text->text() != key("en", "status_checking"));
+        const bool online = window->_is_online;
+        window->_on_connectivity_result(!online);
+        const QString shown = key("en", online ? "status_offline" : "status_online");
+        QCOMPARE(name_of(window->status_text), shown);
+        QCOMPARE(a11y(window->status_dot)->text(QAccessible::Description), shown);
+    }
+
+    // Keyboard focus shows the ring around the widget (around the current tab on the tab bar);
+    // a click shows none.
+    void focus_ring()
+    {
+        CalculatorTab *page = open_window(QStringLiteral("en"));
+        QVERIFY(page);
+        page->search_box->setFocus(Qt::TabFocusReason);
+        QWidget *ring = theme::focus_ring_of(page->search_box);
+        QVERIFY(ring && ring->isVisible());
+        QCOMPARE(ring->geometry(), page->search_box->rect());
+
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page->browse_btn);
+        QVERIFY(!theme::focus_ring_of(page->search_box));
+        QVERIFY(theme::focus_ring_of(page->browse_btn));
+
+        QTabBar *bar = window->tabs->tabBar();
+        bar->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(theme::focus_ring_of(bar)->geometry(), bar->tabRect(0));
+        press(Qt::Key_Right);
+        QCOMPARE(theme::focus_ring_of(bar)->geometry(), bar->tabRect(1));
+
+        window->tabs->setCurrentIndex(0);
+        QRadioButton *low = chips(page->settings_panel).at(0);
+        QTest::mouseClick(low, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), low);
+        QVERIFY(!theme::focus_ring_of(low));
+    }
+};
+
+TESSARO_GUI_TEST_MAIN(TestAccessibility)
+
+#include "tst_accessibility.moc"
