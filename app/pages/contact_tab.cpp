@@ -38,11 +38,18 @@ ContactTab::ContactTab(const QString &lang, const AppContextPtr &context, QWidge
     ui_text::set_document_direction(message_input, lang);
     message_input->setPlaceholderText(t(QStringLiteral("contact_message_ph")));
     message_input->setFixedHeight(140);
-    message_input->setStyleSheet(QStringLiteral("background-color: #1c2027; border: 1px solid #262b33; "
-                                                "border-radius: 6px; padding: 8px 10px; color: #e7e9ec;"));
+    message_input->setObjectName(QStringLiteral("ContactMessage"));
+    // Scoped to the box: a bare string would also give its scroll bar the padding and border.
+    message_input->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: #1c2027; border: 1px solid #262b33; "
+                                                "border-radius: 6px; padding: 8px 10px; color: #e7e9ec; }"));
+    // The placeholder is painted in the box's own direction: right-aligned in Arabic, as the
+    // fields above.
+    if (app_i18n::is_rtl(lang))
+        message_input->setLayoutDirection(Qt::RightToLeft);
     layout->addWidget(message_input);
 
     send_btn = new QPushButton(t(QStringLiteral("contact_send_btn")));
+    send_btn->setObjectName(QStringLiteral("ContactSendButton"));
     theme::set_class(send_btn, "BrowseBtn");
     send_btn->setFixedWidth(140);
     connect(send_btn, &QPushButton::clicked, this, &ContactTab::_send);
