@@ -33,8 +33,10 @@ const QString BADGE_SEPARATOR = QStringLiteral("  |  ");
 const QString EM_DASH_SEPARATOR = QStringLiteral(" \u2014 ");
 // Fusion still paints a dot for an indicator shrunk to nothing; a drawable (transparent) indicator
 // is painted by the style sheet instead, so the chips show no mark at all and centre their text.
-const QString CHIP_STYLE =
-    QStringLiteral("QRadioButton { spacing: 0px; } QRadioButton::indicator { background: transparent; border: none; }");
+// A horizontal padding of 8 instead of 12 keeps the chips of most languages in one row at the
+// window's design width; longer ones wrap within their panel.
+const QString CHIP_STYLE = QStringLiteral("QRadioButton { spacing: 0px; padding: 6px 8px; } "
+                                          "QRadioButton::indicator { background: transparent; border: none; }");
 
 bool has_right_to_left(const QString &text)
 {
@@ -153,6 +155,7 @@ void CalculatorTab::_build_ui()
 
     auto *picker = new QHBoxLayout;
     search_box = new QLineEdit;
+    search_box->setObjectName(QStringLiteral("SearchBox"));
     search_box->setPlaceholderText(t(QStringLiteral("search_placeholder")));
     connect(search_box, &QLineEdit::textChanged, this, [this] { _refresh_table_filter(); });
     picker->addWidget(search_box, 1);
