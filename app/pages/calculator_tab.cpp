@@ -469,7 +469,8 @@ void CalculatorTab::_explain_fps(QTableWidgetItem *cell, const calculator::Estim
     }
     if (row.ram_warning && *row.ram_warning == calculator::RAM_INSUFFICIENT && game) {
         marks |= estimate_marks::LowMemory;
-        why << _tr(QStringLiteral("table_ram_below_min")).replace(QLatin1String("{ram}"), QString::number(game->min_ram));
+        why << _tr(QStringLiteral("table_ram_below_min"))
+                   .replace(QLatin1String("{ram}"), QString::number(game->min_ram));
     }
     if (marks == 0)
         return;

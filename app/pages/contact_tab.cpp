@@ -73,8 +73,9 @@ ContactTab::ContactTab(const QString &lang, const AppContextPtr &context, QWidge
     message_input->setFixedHeight(140);
     message_input->setObjectName(QStringLiteral("ContactMessage"));
     // Scoped to the box: a bare string would also give its scroll bar the padding and border.
-    message_input->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: #1c2027; border: 1px solid #262b33; "
-                                                "border-radius: 6px; padding: 8px 10px; color: #e7e9ec; }"));
+    message_input->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background-color: #1c2027; border: 1px solid #262b33; "
+                       "border-radius: 6px; padding: 8px 10px; color: #e7e9ec; }"));
     layout->addWidget(message_input);
 
     send_btn = new QPushButton(t(QStringLiteral("contact_send_btn")));

@@ -22,7 +22,7 @@ public:
 };
 
 // The colours of the two marks.
-inline constexpr QRgb LOCK_COLOUR = 0xffffc94a; // the accent
+inline constexpr QRgb LOCK_COLOUR = 0xffffc94a;       // the accent
 inline constexpr QRgb LOW_MEMORY_COLOUR = 0xffff5c5c; // the danger colour
 
 } // namespace estimate_marks

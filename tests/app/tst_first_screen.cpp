@@ -100,8 +100,7 @@ class TestFirstScreen : public QObject {
     static bool detected(CalculatorTab *p, const QString &lang)
     {
         QLabel *value = labelled(p->findChild<QWidget *>(QStringLiteral("RamCard")), "CardValue");
-        return QTest::qWaitFor(
-            [&] { return ui_text::plain(value->text()) != key(lang, "detecting"); }, 5000);
+        return QTest::qWaitFor([&] { return ui_text::plain(value->text()) != key(lang, "detecting"); }, 5000);
     }
 
     static Machine with_8_gb()
@@ -144,7 +143,8 @@ private slots:
             // Elden Ring's 12 GB: the penalty also takes it under its 60 lock.
             QTest::addRow("%s memory 12", lang) << l << "Elden Ring" << int(estimate_marks::LowMemory)
                                                 << QStringList{QString(low).replace("{ram}", "12")};
-            QTest::addRow("%s lock", lang) << l << "Stardew Valley" << int(estimate_marks::Locked) << QStringList{locked};
+            QTest::addRow("%s lock", lang)
+                << l << "Stardew Valley" << int(estimate_marks::Locked) << QStringList{locked};
             QTest::addRow("%s memory", lang) << l << "Starfield" << int(estimate_marks::LowMemory)
                                              << QStringList{QString(low).replace("{ram}", "16")};
             QTest::addRow("%s none", lang) << l << "Counter-Strike 2" << 0 << QStringList{};
@@ -297,7 +297,8 @@ private slots:
             QScrollBar *bar = box->verticalScrollBar();
             QTRY_VERIFY(bar->isVisible());
             QCOMPARE(bar->width(), 11);
-            QVERIFY2(has_colour(bar->grab().toImage(), bar->rect(), QColor("#363c46"), 4), qPrintable(box->objectName()));
+            QVERIFY2(has_colour(bar->grab().toImage(), bar->rect(), QColor("#363c46"), 4),
+                     qPrintable(box->objectName()));
         }
     }
 

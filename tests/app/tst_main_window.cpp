@@ -78,8 +78,9 @@ private slots:
         auto window = make_window(QStringLiteral("de"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Tessaro"));
         // The design's size within the screen's free area (the offscreen screen is 800 x 600).
-        QCOMPARE(window->geometry(), window_geometry::initial_geometry(QGuiApplication::primaryScreen()->availableGeometry(),
-                                                                         window_geometry::FRAME_ALLOWANCE));
+        QCOMPARE(window->geometry(),
+                 window_geometry::initial_geometry(QGuiApplication::primaryScreen()->availableGeometry(),
+                                                   window_geometry::FRAME_ALLOWANCE));
         QCOMPARE(window->header->objectName(), QStringLiteral("HeaderBar"));
         QCOMPARE(window->findChild<QLabel *>(QStringLiteral("BrandLabel"))->text(), QStringLiteral("TESSARO"));
 
