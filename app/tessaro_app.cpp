@@ -14,16 +14,19 @@
 #include "widgets/language_selector.h"
 #include "widgets/accessibility.h"
 #include "widgets/ui_text.h"
+#include "window_geometry.h"
 #include "workers/call_worker.h"
 #include "pages/updates_tab.h"
 
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPixmap>
 #include <QStackedWidget>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -50,7 +53,11 @@ TessaroApp::TessaroApp(const QString &initial_lang, AppContextPtr context, QWidg
     : QWidget(parent), lang(initial_lang), _context(std::move(context))
 {
     setWindowTitle(APP_TITLE);
-    resize(1020, 780);
+    // The design's size, smaller where the screen's free area is smaller, centred in it.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(window_geometry::initial_geometry(screen->availableGeometry(), window_geometry::FRAME_ALLOWANCE));
+    else
+        resize(window_geometry::DESIGN_SIZE);
 
     root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,8 @@
 #include "widgets/hardware_card.h"
 #include "theme/theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/estimate_marks.h"
+#include "widgets/text_forms.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -32,8 +34,10 @@ const QString BADGE_SEPARATOR = QStringLiteral("  |  ");
 const QString EM_DASH_SEPARATOR = QStringLiteral(" \u2014 ");
 // Fusion still paints a dot for an indicator shrunk to nothing; a drawable (transparent) indicator
 // is painted by the style sheet instead, so the chips show no mark at all and centre their text.
-const QString CHIP_STYLE =
-    QStringLiteral("QRadioButton { spacing: 0px; } QRadioButton::indicator { background: transparent; border: none; }");
+// A horizontal padding of 8 instead of 12 keeps the chips of most languages in one row at the
+// window's design width; longer ones wrap within their panel.
+const QString CHIP_STYLE = QStringLiteral("QRadioButton { spacing: 0px; padding: 6px 8px; } "
+                                          "QRadioButton::indicator { background: transparent; border: none; }");
 
 bool has_right_to_left(const QString &text)
 {
@@ -99,11 +103,25 @@ void CalculatorTab::_build_ui()
         cpu_choices.push_back({cpu.id, cpu.name});
     // Every part is made inside the page: a finished part moved into it would be restyled again.
     gpu_card = new HardwareCard(
-        t(QStringLiteral("card_gpu")), t, gpu_choices, [this](const QString &id) { _on_gpu_changed(id); }, this);
+        _title(QStringLiteral("card_gpu")), t, gpu_choices,
+        [this](const QString &id) {
+            _gpu_by_hand = true;
+            _on_gpu_changed(id);
+        },
+        this);
     cpu_card = new HardwareCard(
-        t(QStringLiteral("card_cpu")), t, cpu_choices, [this](const QString &id) { _on_cpu_changed(id); }, this);
-    ram_card = new HardwareCard(t(QStringLiteral("card_ram")), t, std::nullopt, {}, this);
-    mb_card = new HardwareCard(t(QStringLiteral("card_motherboard")), t, std::nullopt, {}, this);
+        _title(QStringLiteral("card_cpu")), t, cpu_choices,
+        [this](const QString &id) {
+            _cpu_by_hand = true;
+            _on_cpu_changed(id);
+        },
+        this);
+    ram_card = new HardwareCard(_title(QStringLiteral("card_ram")), t, std::nullopt, {}, this);
+    mb_card = new HardwareCard(_title(QStringLiteral("card_motherboard")), t, std::nullopt, {}, this);
+    gpu_card->setObjectName(QStringLiteral("GpuCard"));
+    cpu_card->setObjectName(QStringLiteral("CpuCard"));
+    ram_card->setObjectName(QStringLiteral("RamCard"));
+    mb_card->setObjectName(QStringLiteral("BoardCard"));
     cards->addWidget(gpu_card, 0, 0);
     cards->addWidget(cpu_card, 0, 1);
     cards->addWidget(ram_card, 0, 2);
@@ -115,9 +133,9 @@ void CalculatorTab::_build_ui()
     // Controls row.
     auto *controls = new QHBoxLayout;
     controls->setSpacing(14);
-    resolution_panel = new GroupPanel(t(QStringLiteral("panel_resolution")), this);
-    settings_panel = new GroupPanel(t(QStringLiteral("panel_settings")), this);
-    upscaling_panel = new GroupPanel(t(QStringLiteral("panel_upscaling")), this);
+    resolution_panel = new GroupPanel(_title(QStringLiteral("panel_resolution")), this);
+    settings_panel = new GroupPanel(_title(QStringLiteral("panel_settings")), this);
+    upscaling_panel = new GroupPanel(_title(QStringLiteral("panel_upscaling")), this);
     std::vector<std::pair<QString, QString>> options;
     for (const QString &key : calculator::option_keys(calculator::RESOLUTION_MULT))
         options.emplace_back(key, resolution_label(key));
@@ -145,11 +163,13 @@ void CalculatorTab::_build_ui()
 
     auto *picker = new QHBoxLayout;
     search_box = new QLineEdit;
+    search_box->setObjectName(QStringLiteral("SearchBox"));
     search_box->setPlaceholderText(t(QStringLiteral("search_placeholder")));
     connect(search_box, &QLineEdit::textChanged, this, [this] { _refresh_table_filter(); });
     accessibility::describe(search_box, search_box->placeholderText());
     picker->addWidget(search_box, 1);
-    browse_btn = new QPushButton(t(QStringLiteral("browse_btn")));
+    browse_btn = new QPushButton(text_forms::isolate_latin_brackets(lang, t(QStringLiteral("browse_btn"))));
+    browse_btn->setObjectName(QStringLiteral("BrowseButton"));
     theme::set_class(browse_btn, "BrowseBtn");
     connect(browse_btn, &QPushButton::clicked, this, &CalculatorTab::_browse_for_game);
     picker->addWidget(browse_btn);
@@ -161,8 +181,10 @@ void CalculatorTab::_build_ui()
     left_layout->addWidget(picker_feedback);
 
     table = new QTableWidget(0, 4, left);
-    table->setHorizontalHeaderLabels({t(QStringLiteral("table_game")), t(QStringLiteral("table_genre")),
-                                      t(QStringLiteral("table_fps")), t(QStringLiteral("table_tier"))});
+    table->setObjectName(QStringLiteral("ResultsTable"));
+    table->setHorizontalHeaderLabels({_title(QStringLiteral("table_game")), _title(QStringLiteral("table_genre")),
+                                      _title(QStringLiteral("table_fps")), _title(QStringLiteral("table_tier"))});
+    table->setItemDelegateForColumn(2, new estimate_marks::Delegate(table));
     QHeaderView *header = table->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int column = 1; column < 4; ++column)
@@ -232,7 +254,9 @@ void CalculatorTab::_on_detection_done(const hardware_detect::HardwareInventory 
 {
     ram_gb = inventory.ram_gb;
 
-    if (inventory.gpu_match) {
+    if (_gpu_by_hand) {
+        // A part the user has chosen meanwhile stays: detection fills only what is still open.
+    } else if (inventory.gpu_match) {
         gpu = inventory.gpu_match;
         const hardware_detect::UpscalerSupport support = hardware_detect::get_supported_upscalers(inventory.gpu_match);
         gpu_card->set_value(show_data(t, inventory.gpu_match->name),
@@ -243,7 +267,9 @@ void CalculatorTab::_on_detection_done(const hardware_detect::HardwareInventory 
         gpu_card->_open_selector();
     }
 
-    if (inventory.cpu_match) {
+    if (_cpu_by_hand) {
+        // Chosen by hand: kept.
+    } else if (inventory.cpu_match) {
         cpu = inventory.cpu_match;
         cpu_card->set_value(show_data(t, inventory.cpu_match->name),
                             t.show(_tr(QStringLiteral("detected_prefix")) + ltr_part(lang, inventory.cpu_raw)));
@@ -281,6 +307,9 @@ QString CalculatorTab::_format_upscaler_badges(const hardware_detect::UpscalerSu
         t(QStringLiteral("up_fsr_yes")),
         t(support.xess == QLatin1String("dp4a") ? QStringLiteral("up_xess_dp4a") : QStringLiteral("up_xess_native")),
     };
+    // Chinese and Japanese badges break between words only.
+    for (QString &part : parts)
+        part = text_forms::keep_words_whole(lang, part);
     // A right-to-left line breaks only between badges: Qt mis-places a broken right-to-left
     // badge and cuts its first letters.
     if (app_i18n::is_rtl(lang))
@@ -402,7 +431,6 @@ void CalculatorTab::_refresh_table_filter()
 
 void CalculatorTab::_populate_table(const std::vector<const calculator::EstimateRow *> &rows)
 {
-    static const QBrush white(Qt::white);
     // Fitting the columns to their contents at every cell would measure the whole column again
     // for each of the 460 cells: they are fitted once, after the fill.
     QHeaderView *header = table->horizontalHeader();
@@ -421,17 +449,48 @@ void CalculatorTab::_populate_table(const std::vector<const calculator::Estimate
 
         auto *fps = new QTableWidgetItem(QString::number(row.fps));
         fps->setTextAlignment(Qt::AlignCenter);
+        _explain_fps(fps, row);
         table->setItem(r, 2, fps);
 
         auto *tier = new QTableWidgetItem(t(QStringLiteral("tier_") + QLatin1String(row.tier->key)));
         tier->setTextAlignment(Qt::AlignCenter);
-        tier->setForeground(white);
-        tier->setBackground(QColor(QLatin1String(row.tier->color)));
+        // The tier's colour stays the background; the text takes whichever of dark and white reads on it.
+        const QColor background(QLatin1String(row.tier->color));
+        tier->setForeground(theme::text_on(background));
+        tier->setBackground(background);
         table->setItem(r, 3, tier);
     }
     for (int column = 1; column < 4; ++column)
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     accessibility::describe_cells(table);
+}
+
+QString CalculatorTab::_title(const QString &key) const
+{
+    return text_forms::upper(lang, t(key));
+}
+
+void CalculatorTab::_explain_fps(QTableWidgetItem *cell, const calculator::EstimateRow &row) const
+{
+    const calculator::GameRecord *game = calculator::GAME_BY_ID().value(row.id);
+    int marks = 0;
+    QStringList why;
+    if (row.fps_locked) {
+        marks |= estimate_marks::Locked;
+        const int lock = game && game->fps_cap ? *game->fps_cap : row.fps;
+        why << _tr(QStringLiteral("table_fps_locked")).replace(QLatin1String("{fps}"), QString::number(lock));
+    }
+    if (row.ram_warning && *row.ram_warning == calculator::RAM_INSUFFICIENT && game) {
+        marks |= estimate_marks::LowMemory;
+        why << _tr(QStringLiteral("table_ram_below_min"))
+                   .replace(QLatin1String("{ram}"), QString::number(game->min_ram));
+    }
+    if (marks == 0)
+        return;
+    cell->setData(estimate_marks::MARK_ROLE, marks);
+    for (QString &line : why)
+        line = t.show(line);
+    cell->setToolTip(why.join(QLatin1Char('\n')));
 }
 
 void CalculatorTab::_browse_for_game()

@@ -28,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QVBoxLayout;
 
 class CalculatorTab : public QWidget {
@@ -105,6 +106,14 @@ private:
     void _start_detection();
     // The plain (unmarked) catalogue text of `key`.
     QString _tr(const QString &key) const { return t.translator()(key); }
+    // A title of the page (card, panel, column) in the capitals of the page's language.
+    QString _title(const QString &key) const;
+    // The marks and tooltip of an FPS cell held by the game's lock or lowered by too little memory.
+    void _explain_fps(QTableWidgetItem *cell, const calculator::EstimateRow &row) const;
+
+    // The GPU and CPU the user picked: a detection that reports later leaves them as they are.
+    bool _gpu_by_hand = false;
+    bool _cpu_by_hand = false;
 
     AppContextPtr _context;
 };

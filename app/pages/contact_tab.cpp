@@ -7,9 +7,38 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// Qt paints a text box's placeholder at the left whatever the document's direction; in Arabic it
+// stands on the right, as the fields' placeholders above it do.
+class RightAlignedPlaceholderEdit : public QPlainTextEdit {
+public:
+    explicit RightAlignedPlaceholderEdit(const QString &placeholder) : _placeholder(placeholder) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPlainTextEdit::paintEvent(event);
+        if (!document()->isEmpty())
+            return;
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        const qreal margin = document()->documentMargin();
+        const QRectF area = QRectF(viewport()->rect()).adjusted(margin, margin, -margin, -margin);
+        painter.drawText(area, int(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextWordWrap), _placeholder);
+    }
+
+private:
+    QString _placeholder;
+};
+
+} // namespace
 
 ContactTab::ContactTab(const QString &lang, const AppContextPtr &context, QWidget *parent)
     : QWidget(parent), t(lang), _context(context)
@@ -37,18 +66,26 @@ ContactTab::ContactTab(const QString &lang, const AppContextPtr &context, QWidge
     accessibility::describe(email_input, email_input->placeholderText());
     layout->addWidget(email_input);
 
-    message_input = new QPlainTextEdit;
+    if (app_i18n::is_rtl(lang))
+        message_input = new RightAlignedPlaceholderEdit(t(QStringLiteral("contact_message_ph")));
+    else
+        message_input = new QPlainTextEdit;
     ui_text::set_document_direction(message_input, lang);
-    message_input->setPlaceholderText(t(QStringLiteral("contact_message_ph")));
+    if (!app_i18n::is_rtl(lang))
+        message_input->setPlaceholderText(t(QStringLiteral("contact_message_ph")));
     message_input->setFixedHeight(140);
+    message_input->setObjectName(QStringLiteral("ContactMessage"));
     // Tab leaves the box: a message needs no tab characters.
     message_input->setTabChangesFocus(true);
     accessibility::describe(message_input, message_input->placeholderText());
-    message_input->setStyleSheet(QStringLiteral("background-color: #1c2027; border: 1px solid #262b33; "
-                                                "border-radius: 6px; padding: 8px 10px; color: #e7e9ec;"));
+    // Scoped to the box: a bare string would also give its scroll bar the padding and border.
+    message_input->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background-color: #1c2027; border: 1px solid #262b33; "
+                       "border-radius: 6px; padding: 8px 10px; color: #e7e9ec; }"));
     layout->addWidget(message_input);
 
     send_btn = new QPushButton(t(QStringLiteral("contact_send_btn")));
+    send_btn->setObjectName(QStringLiteral("ContactSendButton"));
     theme::set_class(send_btn, "BrowseBtn");
     send_btn->setFixedWidth(140);
     connect(send_btn, &QPushButton::clicked, this, &ContactTab::_send);

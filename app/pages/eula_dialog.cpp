@@ -3,6 +3,7 @@
 #include "app_i18n.h"
 #include "theme/theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/text_forms.h"
 #include "widgets/ui_text.h"
 
 #include <QCheckBox>
@@ -34,13 +35,17 @@ EulaDialog::EulaDialog(const QString &lang, QWidget *parent) : QDialog(parent)
     text->setTabChangesFocus(true);
     accessibility::describe(text, heading->text());
     ui_text::set_document_direction(text, lang);
-    text->setPlainText(app_i18n::get_eula_text(lang));
-    text->setStyleSheet(QStringLiteral("background-color: #14171c; border: 1px solid #262b33; border-radius: 8px; "
-                                       "padding: 12px; color: #e7e9ec; font-size: 12.5px;"));
+    text->setObjectName(QStringLiteral("TermsText"));
+    // Paragraphs, wrapped once by the box to its own width.
+    text->setPlainText(text_forms::terms_paragraphs(lang, app_i18n::get_eula_text(lang)));
+    // Scoped to the box: a bare string would also give its scroll bar the padding and border,
+    // leaving no room for the handle.
+    text->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: #14171c; border: 1px solid #262b33; "
+                                       "border-radius: 8px; padding: 12px; color: #e7e9ec; font-size: 12.5px; }"));
     layout->addWidget(text, 1);
 
     _checkbox = new QCheckBox(t(QStringLiteral("eula_checkbox")));
-    theme::style_check_box(_checkbox);
+    _checkbox->setObjectName(QStringLiteral("TermsCheckBox"));
     layout->addWidget(_checkbox);
 
     auto *buttons = new QHBoxLayout;
@@ -48,7 +53,6 @@ EulaDialog::EulaDialog(const QString &lang, QWidget *parent) : QDialog(parent)
     theme::set_class(_reject_btn, "ChangeBtn");
     _accept_btn = new QPushButton(t(QStringLiteral("eula_accept_btn")));
     theme::set_class(_accept_btn, "BrowseBtn");
-    theme::style_primary_button_disabled(_accept_btn);
     _accept_btn->setEnabled(false);
     // Enter means continue, and only once the box is ticked: while the button is disabled Enter
     // does nothing. Without a default of its own the dialog would make the first button, the

@@ -42,6 +42,7 @@ SettingsTab::SettingsTab(const QString &lang, const AppContextPtr &context, Lang
     layout->addLayout(row);
 
     usage_checkbox = new QCheckBox(t(QStringLiteral("settings_usage_checkbox")));
+    usage_checkbox->setObjectName(QStringLiteral("UsageCheckBox"));
     // Set before the handler is connected: building the page stores nothing.
     usage_checkbox->setChecked(app_settings::usage_ping_enabled());
     connect(usage_checkbox, &QCheckBox::toggled, this, &SettingsTab::_on_usage_toggled);

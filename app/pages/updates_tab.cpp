@@ -32,6 +32,7 @@ UpdatesTab::UpdatesTab(const QString &lang, const AppContextPtr &context, QWidge
     layout->addWidget(status_label);
 
     check_btn = new QPushButton(t(QStringLiteral("updates_check_btn")));
+    check_btn->setObjectName(QStringLiteral("UpdateCheckButton"));
     theme::set_class(check_btn, "BrowseBtn");
     check_btn->setFixedWidth(200);
     connect(check_btn, &QPushButton::clicked, this, &UpdatesTab::check_now);

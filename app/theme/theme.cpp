@@ -3,10 +3,14 @@
 #include "theme/focus_ring.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QFont>
 #include <QFontDatabase>
 #include <QStyleFactory>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace theme {
 
@@ -84,6 +88,18 @@ const QString STYLE_SHEET = QStringLiteral(
 
 namespace {
 
+// Two states the sheet leaves to Fusion, which then draws them dark on dark: the indicator of a
+// check box (a border of 1.02:1 on the page) and a disabled button (the accent look of an enabled
+// one). After the sheet, so a disabled primary button loses its accent.
+const QString ADDED_LOOKS = QStringLiteral(
+    "QCheckBox { spacing: 8px; }\n"
+    "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #8a919c; border-radius: 4px; "
+    "background-color: #1c2027; }\n"
+    "QCheckBox::indicator:hover { border-color: #ffc94a; }\n"
+    "QCheckBox::indicator:checked { border: 4px solid #ffc94a; background-color: #201a08; width: 8px; height: 8px; }\n"
+    "QPushButton:disabled, QPushButton[class=\"BrowseBtn\"]:disabled, QPushButton[class=\"ChangeBtn\"]:disabled { "
+    "background-color: #1c2027; color: #5c636e; border: 1px solid #262b33; }\n");
+
 // Where a face the sheet names is missing, Qt would pick some face by its own rules, and
 // "Consolas" could end up proportional. Point each at the first installed face of the same kind
 // and of similar width (the terms text is broken for lines of about 76 characters), else at the
@@ -118,24 +134,27 @@ void apply(QApplication &app)
         installed, QStringLiteral("Consolas"),
         {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"), QStringLiteral("Liberation Mono")},
         QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    app.setStyleSheet(STYLE_SHEET);
+    app.setStyleSheet(STYLE_SHEET + ADDED_LOOKS);
     install_focus_ring(app);
 }
 
-void style_check_box(QWidget *check_box)
+double contrast_ratio(const QColor &a, const QColor &b)
 {
-    check_box->setStyleSheet(QStringLiteral(
-        "QCheckBox { spacing: 8px; }"
-        "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #8a919c; border-radius: 4px; "
-        "background-color: #1c2027; }"
-        "QCheckBox::indicator:hover { border-color: #ffc94a; }"
-        "QCheckBox::indicator:checked { border: 4px solid #ffc94a; background-color: #201a08; width: 8px; "
-        "height: 8px; }"));
+    // Relative luminance of sRGB colours, as the web's accessibility guidelines define it.
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-void style_primary_button_disabled(QWidget *button)
+QColor text_on(const QColor &background)
 {
-    button->setStyleSheet(QStringLiteral("QPushButton:disabled { background-color: #1c2027; color: #8a919c; }"));
+    static const QColor dark(QStringLiteral("#0b0d10"));
+    static const QColor white(Qt::white);
+    return contrast_ratio(dark, background) >= contrast_ratio(white, background) ? dark : white;
 }
 
 void set_class(QWidget *widget, const char *class_name)

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QApplication;
+class QColor;
 class QWidget;
 
 namespace theme {
@@ -23,10 +24,9 @@ void apply(QApplication &app);
 // Gives `widget` its theme role; call once, before the widget is first shown.
 void set_class(QWidget *widget, const char *class_name);
 
-// The sheet leaves two states that Fusion then draws dark on dark: the indicator of a check box
-// and a disabled primary button. These give them a visible look of the same palette; applied to
-// the widgets themselves, so the sheet stays as it is.
-void style_check_box(QWidget *check_box);
-void style_primary_button_disabled(QWidget *button);
+// The contrast of two colours, 1 to 21 (the web's accessibility measure).
+double contrast_ratio(const QColor &a, const QColor &b);
+// The text colour, the page's dark or white, that reads best on `background`.
+QColor text_on(const QColor &background);
 
 } // namespace theme

@@ -1,8 +1,8 @@
 #include "widgets/group_panel.h"
 
 #include "theme/theme.h"
+#include "widgets/chip_flow.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -14,9 +14,10 @@ GroupPanel::GroupPanel(const QString &title, QWidget *parent) : QFrame(parent)
 
     title_label = new QLabel(title);
     theme::set_class(title_label, "CardTitle");
+    title_label->setWordWrap(true);
     layout_->addWidget(title_label);
 
-    row = new QHBoxLayout;
+    row = new ChipFlowLayout;
     layout_->addLayout(row);
 }
 

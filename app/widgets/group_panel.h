@@ -1,10 +1,10 @@
 #pragma once
 
-// A titled box of the calculator's controls row: the title above one row of widgets.
+// A titled box of the calculator's controls row: the title above a row of widgets.
 
 #include <QFrame>
 
-class QHBoxLayout;
+class ChipFlowLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -19,5 +19,6 @@ public:
 
     QVBoxLayout *layout_ = nullptr;
     QLabel *title_label = nullptr;
-    QHBoxLayout *row = nullptr;
+    // Wraps into further rows where the panel is narrower than its chips.
+    ChipFlowLayout *row = nullptr;
 };

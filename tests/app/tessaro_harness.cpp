@@ -4,8 +4,8 @@
 //
 //   tessaro_harness --settings DIR [--accept-terms] [--no-ping] [--lang CODE] [--stall]
 //                   [--quit-when-shown] [--close-after MS] [--screenshot FILE] [--shot-delay MS]
-//                   [--tab N] [--slow-worker MS] [--closed-service] [--machine desktop|desktop-igpu]
-//                   [--compare-gpu NAME]
+//                   [--tab N] [--slow-worker MS] [--closed-service] [--machine desktop|desktop-igpu|desktop-8gb]
+//                   [--compare-gpu NAME] [--search TEXT]
 //                   [--latest VERSION] [--download-url URL] [--lookup-hangs] [--close-when-idle]
 //                   [--close-mark FILE] [--trace]
 //                   [--build-service] [--install ROW,...] [--contact NAME|EMAIL|MESSAGE]
@@ -133,6 +133,7 @@ struct Options {
     };
     std::vector<Snap> snaps;
     std::string report;
+    std::string search;
 };
 
 bool parse(int argc, char **argv, Options *o)
@@ -169,8 +170,11 @@ bool parse(int argc, char **argv, Options *o)
         else if (a == "--slow-worker" && has_value)
             o->slow_worker_ms = std::atoi(argv[++i]);
         else if (a == "--machine" && has_value &&
-                 (std::strcmp(argv[i + 1], "desktop") == 0 || std::strcmp(argv[i + 1], "desktop-igpu") == 0))
+                 (std::strcmp(argv[i + 1], "desktop") == 0 || std::strcmp(argv[i + 1], "desktop-igpu") == 0 ||
+                  std::strcmp(argv[i + 1], "desktop-8gb") == 0))
             o->machine = argv[++i];
+        else if (a == "--search" && has_value)
+            o->search = argv[++i];
         else if (a == "--latest" && has_value)
             o->latest = argv[++i];
         else if (a == "--download-url" && has_value)
@@ -296,6 +300,8 @@ int main(int argc, char **argv)
             testapp::Machine machine = testapp::Machine::gaming_desktop();
             if (options.machine == "desktop-igpu")
                 machine.adapters.insert(machine.adapters.begin(), "AMD Radeon(TM) Graphics");
+            if (options.machine == "desktop-8gb")
+                machine.modules = {{8 * testapp::Machine::GB, std::string("Kingston")}};
             context->make_inventory_source = testapp::source_of(machine);
         }
         if (service && !options.latest.empty()) {
@@ -395,6 +401,9 @@ int main(int argc, char **argv)
             });
             poll->start(100);
         }
+        if (!options.search.empty())
+            if (auto *box = window.findChild<QLineEdit *>(QStringLiteral("SearchBox")))
+                box->setText(QString::fromStdString(options.search));
         if (!options.screenshot.empty())
             QTimer::singleShot(options.shot_delay_ms, &window, [&window, &options] {
                 // The picture shows the status dot in its lit phase.

@@ -7,11 +7,14 @@
 #include "workers/one_shot_worker.h"
 #include "tessaro_app.h"
 #include "widgets/ui_text.h"
+#include "window_geometry.h"
 
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QScreen>
 #include <QTabWidget>
 
 #include <memory>
@@ -74,7 +77,10 @@ private slots:
     {
         auto window = make_window(QStringLiteral("de"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Tessaro"));
-        QCOMPARE(window->size(), QSize(1020, 780));
+        // The design's size within the screen's free area (the offscreen screen is 800 x 600).
+        QCOMPARE(window->geometry(),
+                 window_geometry::initial_geometry(QGuiApplication::primaryScreen()->availableGeometry(),
+                                                   window_geometry::FRAME_ALLOWANCE));
         QCOMPARE(window->header->objectName(), QStringLiteral("HeaderBar"));
         QCOMPARE(window->findChild<QLabel *>(QStringLiteral("BrandLabel"))->text(), QStringLiteral("TESSARO"));
 

@@ -9,6 +9,7 @@
 #include "resources.h"
 #include "startup.h"
 #include "tessaro_app.h"
+#include "widgets/text_forms.h"
 #include "widgets/ui_text.h"
 #include "workers/one_shot_worker.h"
 
@@ -254,7 +255,8 @@ private slots:
         });
         const ui_text::Texts t(shown);
         QCOMPARE(title, t(QStringLiteral("eula_window_title")));
-        QCOMPARE(terms, app_i18n::get_eula_text(shown));
+        // The stored document, shown as paragraphs.
+        QCOMPARE(terms, text_forms::terms_paragraphs(shown, app_i18n::get_eula_text(shown)));
         QCOMPARE(stored("app_language").toString(), stored_value);
     }
 

@@ -12,6 +12,7 @@
 #include "hardware_detect.h"
 #include "workers/one_shot_worker.h"
 #include "tessaro_app.h"
+#include "theme/theme.h"
 #include "widgets/ui_text.h"
 
 #include <QComboBox>
@@ -332,7 +333,8 @@ private slots:
             QTableWidgetItem *tier = table->item(r, 3);
             QCOMPARE(tier->text(), key("de", qPrintable(QStringLiteral("tier_") + row.tier->key)));
             QCOMPARE(tier->textAlignment(), int(Qt::AlignCenter));
-            QCOMPARE(tier->foreground().color(), QColor(Qt::white));
+            // The text reads on its tier colour: dark or white, whichever contrasts more.
+            QCOMPARE(tier->foreground().color(), theme::text_on(QColor(row.tier->color)));
             QCOMPARE(tier->background().color(), QColor(row.tier->color));
         }
         QVERIFY(!(table->item(0, 0)->flags() & Qt::ItemIsEditable) ||

@@ -6,6 +6,7 @@
 #include "installer_stand_in.h"
 #include "loopback_service.h"
 
+#include "widgets/text_forms.h"
 #include "widgets/extra_software_panel.h"
 #include "widgets/software_catalog.h"
 #include "widgets/ui_text.h"
@@ -71,10 +72,11 @@ private slots:
         QCOMPARE(panel.layout()->contentsMargins(), QMargins(14, 12, 14, 12));
 
         // Headings and names, top to bottom, as the scroll area's labels.
-        QStringList expected{t(QStringLiteral("extra_software_title"))};
+        // The panel's title and the headings in the capitals of their language.
+        QStringList expected{text_forms::upper(lang, t(QStringLiteral("extra_software_title")))};
         QStringList buttons;
         for (const SoftwareCategory &category : SOFTWARE_CATALOG) {
-            expected << t(category.category);
+            expected << text_forms::upper(lang, t(category.category));
             for (const SoftwareItem &item : category.items) {
                 // Latin names stay left to right as a whole inside Arabic texts.
                 expected << (lang == QLatin1String("ar") ? QChar(0x202A) + item.name + ui_text::PDF : item.name);
