@@ -83,7 +83,7 @@ void TessaroApp::_send_usage_ping()
     const bool enabled = app_settings::usage_ping_enabled();
     // Created and stored even when pings are off.
     const QString install_id = main_startup::get_or_create_install_id();
-    telemetry::_send_usage_ping(_context->service, enabled, install_id);
+    telemetry::send_usage_ping(_context->service, enabled, install_id);
 }
 
 void TessaroApp::_build_header()
@@ -173,8 +173,7 @@ void TessaroApp::_build_tabs()
     settings_tab = new SettingsTab(lang, _context, [this](const QString &code) { _on_language_changed(code); });
     widget->addTab(settings_tab, t(QStringLiteral("tab_settings")));
     widget->addTab(new UpdatesTab(lang, _context), t(QStringLiteral("tab_updates")));
-    if (_context->extra_page)
-        widget->addTab(_context->extra_page(lang, _context), QStringLiteral("Test"));
+    _context->add_extra_pages(widget, lang, _context);
     root->addWidget(widget);
     tabs = widget;
 }
@@ -228,7 +227,7 @@ void TessaroApp::_update_clock()
 
 void TessaroApp::_check_connectivity()
 {
-    auto *worker = new CallWorker([service = _context->service] { return telemetry::_is_online(service); });
+    auto *worker = new CallWorker([service = _context->service] { return telemetry::is_online(service); });
     OneShotWorker::deliver(worker, &CallWorkerBase::done, this,
                            worker->handler([this](bool is_online) { _on_connectivity_result(is_online); }));
     OneShotWorker::launch(worker);

@@ -1,6 +1,5 @@
 #include "pages/contact_tab.h"
 
-#include "telemetry_internal.h"
 #include "theme/theme.h"
 #include "workers/call_worker.h"
 
@@ -71,7 +70,7 @@ void ContactTab::_send()
 
     // It runs to its end even when the page is gone, so a message on its way is still delivered.
     auto *worker = new CallWorker([service = _context->service, name, email, message] {
-        return telemetry::_send_contact_message(service, name, email, message);
+        return telemetry::send_contact_message(service, name, email, message);
     });
     OneShotWorker::deliver(
         worker, &CallWorkerBase::done, this,

@@ -1,6 +1,5 @@
 #include "pages/updates_tab.h"
 
-#include "telemetry_internal.h"
 #include "theme/theme.h"
 #include "workers/call_worker.h"
 #include "version.h"
@@ -54,7 +53,7 @@ void UpdatesTab::check_now()
     status_label->setText(t(QStringLiteral("updates_checking")));
     check_btn->setEnabled(false);
 
-    auto *worker = new CallWorker([service = _context->service] { return telemetry::_check_for_update(service); });
+    auto *worker = new CallWorker([service = _context->service] { return telemetry::check_for_update(service); });
     OneShotWorker::deliver(worker, &CallWorkerBase::done, this,
                            worker->handler([this](const telemetry::UpdateCheckResult &result) {
                                _on_result(result.has_update, result.latest, result.download_url);

@@ -107,7 +107,8 @@ void BM_language_switch(benchmark::State &state)
     QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp")).setValue(QStringLiteral("send_usage_ping"), false);
     auto context = std::make_shared<AppContext>();
     // Nothing listens there: every online call of the pages ends at once, on loopback.
-    context->service = telemetry::_Service::at(QStringLiteral("https://127.0.0.1:9"), QStringLiteral("https://127.0.0.1:9/"), {});
+    context->service =
+        telemetry::Service::at(QStringLiteral("https://127.0.0.1:9"), QStringLiteral("https://127.0.0.1:9/"), {});
     TessaroApp window(QStringLiteral("tr"), context);
     window.show();
     QCoreApplication::processEvents();

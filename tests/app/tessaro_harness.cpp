@@ -250,7 +250,7 @@ int main(int argc, char **argv)
     }
 
     const auto make_context = [&options]() -> AppContextPtr {
-        std::shared_ptr<AppContext> context;
+        std::shared_ptr<testapp::TestContext> context;
         if (options.lookup_hangs) {
             context = testapp::LoopbackService::closed_context();
             const QString base = QStringLiteral("https://service.lookup-hangs.test:9");
@@ -259,9 +259,9 @@ int main(int argc, char **argv)
         } else if (options.closed_service) {
             context = testapp::LoopbackService::closed_context();
         } else if (options.build_service) {
-            context = std::make_shared<AppContext>();
+            context = std::make_shared<testapp::TestContext>();
             const QString files = context->service.base_url + QStringLiteral("/files/");
-            context->download_address = [files](const QString &catalogue_url) {
+            context->download_address_map = [files](const QString &catalogue_url) {
                 return files + ExtraSoftwarePanel::_filename_for(catalogue_url);
             };
         } else {

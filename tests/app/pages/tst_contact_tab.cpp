@@ -185,7 +185,7 @@ private slots:
     {
         auto context = std::make_shared<AppContext>();
         const QString dead = QStringLiteral("https://127.0.0.1:%1").arg(testnet::closed_port());
-        context->service = telemetry::_Service::at(dead, dead + QLatin1Char('/'), {});
+        context->service = telemetry::Service::at(dead, dead + QLatin1Char('/'), {});
 
         ContactTab tab(QStringLiteral("en"), context);
         fill(tab, QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("Hello"));
