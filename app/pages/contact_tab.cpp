@@ -26,14 +26,17 @@ ContactTab::ContactTab(const QString &lang, const AppContextPtr &context, QWidge
     layout->addWidget(description);
 
     name_input = new QLineEdit;
+    name_input->setObjectName(QStringLiteral("name_input"));
     name_input->setPlaceholderText(t(QStringLiteral("contact_name_ph")));
     layout->addWidget(name_input);
 
     email_input = new QLineEdit;
+    email_input->setObjectName(QStringLiteral("email_input"));
     email_input->setPlaceholderText(t(QStringLiteral("contact_email_ph")));
     layout->addWidget(email_input);
 
     message_input = new QPlainTextEdit;
+    message_input->setObjectName(QStringLiteral("message_input"));
     ui_text::set_document_direction(message_input, lang);
     message_input->setPlaceholderText(t(QStringLiteral("contact_message_ph")));
     message_input->setFixedHeight(140);
@@ -42,12 +45,14 @@ ContactTab::ContactTab(const QString &lang, const AppContextPtr &context, QWidge
     layout->addWidget(message_input);
 
     send_btn = new QPushButton(t(QStringLiteral("contact_send_btn")));
+    send_btn->setObjectName(QStringLiteral("send_btn"));
     theme::set_class(send_btn, "BrowseBtn");
     send_btn->setFixedWidth(140);
     connect(send_btn, &QPushButton::clicked, this, &ContactTab::_send);
     layout->addWidget(send_btn);
 
     feedback_label = new QLabel;
+    feedback_label->setObjectName(QStringLiteral("feedback_label"));
     feedback_label->setWordWrap(true);
     feedback_label->setTextFormat(Qt::PlainText);
     feedback_label->hide();

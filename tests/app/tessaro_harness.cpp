@@ -41,6 +41,7 @@
 
 #include "pages/contact_tab.h"
 #include "widgets/extra_software_panel.h"
+#include "find_child.h"
 #include "fixture_page.h"
 #include "loopback_service.h"
 #include "machine_inventory.h"
@@ -220,7 +221,7 @@ void write_report(const std::string &file, TessaroApp &window)
              << (updates->download_link->isVisibleTo(updates) ? updates->download_link->text() : QString()) << "\n";
     }
     if (auto *contact = window.findChild<ContactTab *>())
-        text << "contact_feedback=" << contact->feedback_label->text() << "\n";
+        text << "contact_feedback=" << testapp::child<QLabel>(*contact, "feedback_label")->text() << "\n";
     if (auto *panel = window.findChild<ExtraSoftwarePanel *>()) {
         int index = 0;
         for (const ExtraSoftwarePanel::Row &row : panel->rows())
@@ -320,16 +321,16 @@ int main(int argc, char **argv)
             auto *contact = window.findChild<ContactTab *>();
             if (contact && parts.size() == 3 && window.tabs) {
                 window.tabs->setCurrentWidget(contact);
-                QTest::keyClicks(contact->name_input, parts[0]);
-                QTest::keyClicks(contact->email_input, parts[1]);
+                QTest::keyClicks(testapp::child<QLineEdit>(*contact, "name_input"), parts[0]);
+                QTest::keyClicks(testapp::child<QLineEdit>(*contact, "email_input"), parts[1]);
                 // Line by line, with the Return key between, as a person types it.
                 const QStringList lines = parts[2].split(QLatin1Char('\n'));
                 for (int i = 0; i < lines.size(); ++i) {
                     if (i > 0)
-                        QTest::keyClick(contact->message_input, Qt::Key_Return);
-                    QTest::keyClicks(contact->message_input, lines[i]);
+                        QTest::keyClick(testapp::child<QPlainTextEdit>(*contact, "message_input"), Qt::Key_Return);
+                    QTest::keyClicks(testapp::child<QPlainTextEdit>(*contact, "message_input"), lines[i]);
                 }
-                QTest::mouseClick(contact->send_btn, Qt::LeftButton);
+                QTest::mouseClick(testapp::child<QPushButton>(*contact, "send_btn"), Qt::LeftButton);
             }
         }
         for (const auto &snap : options.snaps) {
