@@ -216,9 +216,12 @@ void write_report(const std::string &file, TessaroApp &window)
     text << "online_ms=" << seen.online_ms << "\n";
     text << "online_at_end=" << (window._is_online ? "true" : "false") << "\n";
     if (auto *updates = window.findChild<UpdatesTab *>()) {
-        text << "update_status=" << updates->status_label->text() << "\n";
+        text << "update_status=" << testapp::child<QLabel>(*updates, "status_label")->text() << "\n";
         text << "update_link="
-             << (updates->download_link->isVisibleTo(updates) ? updates->download_link->text() : QString()) << "\n";
+             << (testapp::child<QLabel>(*updates, "download_link")->isVisibleTo(updates)
+                     ? testapp::child<QLabel>(*updates, "download_link")->text()
+                     : QString())
+             << "\n";
     }
     if (auto *contact = window.findChild<ContactTab *>())
         text << "contact_feedback=" << testapp::child<QLabel>(*contact, "feedback_label")->text() << "\n";
