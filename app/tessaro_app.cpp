@@ -170,7 +170,9 @@ void TessaroApp::_build_tabs()
     widget->addTab(calculator_tab, t(QStringLiteral("tab_calculator")));
     widget->addTab(new AboutTab(lang, _context), t(QStringLiteral("tab_about")));
     widget->addTab(new ContactTab(lang, _context), t(QStringLiteral("tab_contact")));
-    settings_tab = new SettingsTab(lang, _context, [this](const QString &code) { _on_language_changed(code); });
+    auto *settings = new SettingsTab(lang, _context);
+    connect(settings, &SettingsTab::language_changed, this, &TessaroApp::_on_language_changed);
+    settings_tab = settings;
     widget->addTab(settings_tab, t(QStringLiteral("tab_settings")));
     widget->addTab(new UpdatesTab(lang, _context), t(QStringLiteral("tab_updates")));
     _context->add_extra_pages(widget, lang, _context);
