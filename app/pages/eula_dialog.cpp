@@ -37,13 +37,16 @@ EulaDialog::EulaDialog(const QString &lang, QWidget *parent) : QDialog(parent)
     layout->addWidget(text, 1);
 
     _checkbox = new QCheckBox(t(QStringLiteral("eula_checkbox")));
+    _checkbox->setObjectName(QStringLiteral("checkbox"));
     theme::style_check_box(_checkbox);
     layout->addWidget(_checkbox);
 
     auto *buttons = new QHBoxLayout;
     _reject_btn = new QPushButton(t(QStringLiteral("eula_reject_btn")));
+    _reject_btn->setObjectName(QStringLiteral("reject_btn"));
     theme::set_class(_reject_btn, "ChangeBtn");
     _accept_btn = new QPushButton(t(QStringLiteral("eula_accept_btn")));
+    _accept_btn->setObjectName(QStringLiteral("accept_btn"));
     theme::set_class(_accept_btn, "BrowseBtn");
     theme::style_primary_button_disabled(_accept_btn);
     _accept_btn->setEnabled(false);
@@ -71,6 +74,6 @@ void EulaDialog::_on_checkbox_toggled(bool checked)
 
 void EulaDialog::_on_accept()
 {
-    accepted_by_user = true;
+    _accepted_by_user = true;
     accept();
 }
