@@ -1,5 +1,7 @@
 #include "app_context.h"
 
+#include <QString>
+
 VerifyAndStart platform_verify_and_start()
 {
     if (!installer_launch::VERIFICATION_AVAILABLE)
@@ -15,3 +17,10 @@ std::shared_ptr<const AppContext> AppContext::production()
 {
     return std::make_shared<const AppContext>();
 }
+
+QString AppContext::download_address(const QString &catalogue_url) const
+{
+    return catalogue_url;
+}
+
+void AppContext::add_extra_pages(QTabWidget *, const QString &, const std::shared_ptr<const AppContext> &) const {}

@@ -7,7 +7,7 @@
 // installers: tests hand in a stand-in that records what it would have started.
 
 #include "inventory_source.h"
-#include "telemetry_internal.h"
+#include "telemetry.h"
 #include "platform/installer_launch.h"
 
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include <string>
 
 class QString;
-class QWidget;
+class QTabWidget;
 
 // Verifies a downloaded installer (UTF-8 path) against its expected publisher and starts it. Runs
 // on a worker thread; `owner_window` (a native window handle, or 0) owns the elevation prompt,
@@ -30,8 +30,10 @@ using VerifyAndStart =
 VerifyAndStart platform_verify_and_start();
 
 struct AppContext {
+    virtual ~AppContext() = default;
+
     // Every online call of the window and its workers goes here.
-    telemetry::_Service service = telemetry::_Service::production();
+    telemetry::Service service = telemetry::Service::production();
     // Makes the inventory source of one detection, on the detection worker's thread. Empty: the
     // platform's own (the management service on Windows, the sample inventory elsewhere).
     std::function<std::unique_ptr<inventory::InventorySource>()> make_inventory_source;
@@ -39,12 +41,13 @@ struct AppContext {
     // additional software panel downloads nothing.
     VerifyAndStart verify_and_start = platform_verify_and_start();
 
-    // Tests only: the address actually fetched for a catalogue download address, so that test
-    // downloads stay on loopback. Empty: the catalogue's own address.
-    std::function<QString(const QString &catalogue_url)> download_address;
+    // The address actually fetched for a catalogue download address: the catalogue's own.
+    virtual QString download_address(const QString &catalogue_url) const;
 
-    // Tests only: one more page after the program's own, built with every tab widget.
-    std::function<QWidget *(const QString &lang, const std::shared_ptr<const AppContext> &context)> extra_page;
+    // Adds pages after the program's own to a freshly built tab widget, in the page language
+    // `lang`; `self` is this context as the window holds it. The program has none.
+    virtual void add_extra_pages(QTabWidget *tabs, const QString &lang,
+                                 const std::shared_ptr<const AppContext> &self) const;
 
     static std::shared_ptr<const AppContext> production();
 };

@@ -112,7 +112,7 @@ int run_application(QApplication &app, const AppContextPtr &context, const Windo
         EulaDialog dialog(lang);
         new DarkFrame(&dialog);
         const int result = dialog.exec();
-        if (result != QDialog::Accepted || !dialog.accepted_by_user)
+        if (result != QDialog::Accepted || !dialog.accepted_by_user())
             return 0;
         app_settings::set_terms_accepted();
     }

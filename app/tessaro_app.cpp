@@ -99,7 +99,7 @@ void TessaroApp::_send_usage_ping()
     const bool enabled = app_settings::usage_ping_enabled();
     // Created and stored even when pings are off.
     const QString install_id = main_startup::get_or_create_install_id();
-    telemetry::_send_usage_ping(_context->service, enabled, install_id);
+    telemetry::send_usage_ping(_context->service, enabled, install_id);
 }
 
 void TessaroApp::_build_header()
@@ -209,14 +209,14 @@ void TessaroApp::_build_tabs()
     startup_trace::mark("about page");
     widget->addTab(new ContactTab(lang, _context, stack), t(QStringLiteral("tab_contact")));
     startup_trace::mark("contact page");
-    settings_tab = new SettingsTab(
-        lang, _context, [this](const QString &code) { _on_language_changed(code); }, stack);
+    auto *settings = new SettingsTab(lang, _context, stack);
+    connect(settings, &SettingsTab::language_changed, this, &TessaroApp::_on_language_changed);
+    settings_tab = settings;
     widget->addTab(settings_tab, t(QStringLiteral("tab_settings")));
     startup_trace::mark("settings page");
     widget->addTab(new UpdatesTab(lang, _context, stack), t(QStringLiteral("tab_updates")));
     startup_trace::mark("updates page");
-    if (_context->extra_page)
-        widget->addTab(_context->extra_page(lang, _context), QStringLiteral("Test"));
+    _context->add_extra_pages(widget, lang, _context);
     accessibility::name_after_current_tab(widget);
 }
 
@@ -269,7 +269,7 @@ void TessaroApp::_update_clock()
 
 void TessaroApp::_check_connectivity()
 {
-    auto *worker = new CallWorker([service = _context->service] { return telemetry::_is_online(service); });
+    auto *worker = new CallWorker([service = _context->service] { return telemetry::is_online(service); });
     OneShotWorker::deliver(worker, &CallWorkerBase::done, this,
                            worker->handler([this](bool is_online) { _on_connectivity_result(is_online); }));
     OneShotWorker::launch(worker);

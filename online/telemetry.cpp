@@ -2,7 +2,7 @@
 
 #include "https_client.h"
 #include "os_info.h"
-#include "telemetry_internal.h"
+#include "telemetry_messages.h"
 #include "version.h"
 
 #include <QDeadlineTimer>
@@ -50,31 +50,31 @@ QString path_of(const char *address)
 }
 } // namespace
 
-_Service _Service::production()
+Service Service::production()
 {
-    return _Service{QString::fromUtf8(version::SITE_BASE_URL), QString::fromUtf8(version::FALLBACK_PROBE_URL),
-                    std::nullopt};
+    return Service{QString::fromUtf8(version::SITE_BASE_URL), QString::fromUtf8(version::FALLBACK_PROBE_URL),
+                   std::nullopt};
 }
 
-_Service _Service::at(const QString &base_url, const QString &fallback_probe_url,
-                      const QList<QSslCertificate> &trusted_roots)
+Service Service::at(const QString &base_url, const QString &fallback_probe_url,
+                    const QList<QSslCertificate> &trusted_roots)
 {
-    return _Service{base_url, fallback_probe_url, trusted_roots};
+    return Service{base_url, fallback_probe_url, trusted_roots};
 }
 
-QUrl _Service::update_check_url() const
+QUrl Service::update_check_url() const
 {
     return QUrl(base_url + path_of(version::UPDATE_CHECK_URL));
 }
-QUrl _Service::usage_ping_url() const
+QUrl Service::usage_ping_url() const
 {
     return QUrl(base_url + path_of(version::USAGE_PING_URL));
 }
-QUrl _Service::contact_api_url() const
+QUrl Service::contact_api_url() const
 {
     return QUrl(base_url + path_of(version::CONTACT_API_URL));
 }
-QString _Service::download_page_url() const
+QString Service::download_page_url() const
 {
     return base_url + path_of(version::DOWNLOAD_PAGE_URL);
 }
@@ -311,13 +311,12 @@ QByteArray _contact_body(const QString &name, const QString &email, const QStrin
 // ---- operations ----
 
 namespace {
-https::Options options_for(const _Service &service, int seconds, QDeadlineTimer deadline = QDeadlineTimer::Forever)
+https::Options options_for(const Service &service, int seconds, QDeadlineTimer deadline = QDeadlineTimer::Forever)
 {
     return https::Options{seconds * 1000, service.trusted_roots, deadline};
 }
-} // namespace
 
-bool _is_online(const _Service &service)
+bool probe(const Service &service)
 {
     // The whole probe has one bound. The first request may use half of it, so that a service
     // that keeps it waiting still leaves the fallback site its turn.
@@ -334,7 +333,7 @@ bool _is_online(const _Service &service)
     return second.answered && second.status < 500;
 }
 
-UpdateCheckResult _check_for_update(const _Service &service)
+UpdateCheckResult ask_for_update(const Service &service)
 {
     // The time limit restarts with every byte; the bound keeps a trickling service from holding
     // the check (and its thread) for as long as it likes.
@@ -347,10 +346,8 @@ UpdateCheckResult _check_for_update(const _Service &service)
     return _interpret_update_answer(answer.status, answer.body, service.download_page_url());
 }
 
-void _send_usage_ping_now(const _Service &service, bool enabled, const std::optional<QString> &install_id)
+void post_usage_ping(const Service &service, const std::optional<QString> &install_id)
 {
-    if (!enabled)
-        return;
     // The answer is not looked at: the exchange ends as soon as its status line is in, and at
     // the bound whatever the server does.
     https::post_json(
@@ -359,21 +356,8 @@ void _send_usage_ping_now(const _Service &service, bool enabled, const std::opti
         https::Body::Ignore);
 }
 
-void _send_usage_ping(const _Service &service, bool enabled, const std::optional<QString> &install_id)
-{
-    if (!enabled)
-        return;
-    // The caller is the GUI thread in the middle of building the main window: a local event loop
-    // there would deliver timer ticks and worker results into a half-built window. The exchange
-    // gets a thread of its own, and the caller simply waits for it.
-    std::unique_ptr<QThread> thread(
-        QThread::create([&service, enabled, &install_id] { _send_usage_ping_now(service, enabled, install_id); }));
-    thread->start();
-    thread->wait();
-}
-
-ContactResult _send_contact_message(const _Service &service, const QString &name, const QString &email,
-                                    const QString &message)
+ContactResult post_contact_message(const Service &service, const QString &name, const QString &email,
+                                   const QString &message)
 {
     const https::Response answer = https::post_json(
         service.contact_api_url(), _contact_body(name, email, message),
@@ -384,38 +368,50 @@ ContactResult _send_contact_message(const _Service &service, const QString &name
     return _interpret_contact_answer(answer.status, answer.body);
 }
 
+} // namespace
+
 // ---- public operations: never throw ----
 
-bool is_online()
+bool is_online(const Service &service)
 {
     try {
-        return _is_online(_Service::production());
+        return probe(service);
     } catch (...) {
         return false;
     }
 }
 
-UpdateCheckResult check_for_update()
+UpdateCheckResult check_for_update(const Service &service)
 {
     try {
-        return _check_for_update(_Service::production());
+        return ask_for_update(service);
     } catch (...) {
         return {};
     }
 }
 
-void send_usage_ping(bool enabled, const std::optional<QString> &install_id)
+void send_usage_ping(const Service &service, bool enabled, const std::optional<QString> &install_id)
 {
-    try {
-        _send_usage_ping(_Service::production(), enabled, install_id);
-    } catch (...) {
-    }
+    if (!enabled)
+        return;
+    // The caller is the GUI thread in the middle of building the main window: a local event loop
+    // there would deliver timer ticks and worker results into a half-built window. The exchange
+    // gets a thread of its own, and the caller simply waits for it.
+    std::unique_ptr<QThread> thread(QThread::create([&service, &install_id] {
+        try {
+            post_usage_ping(service, install_id);
+        } catch (...) {
+        }
+    }));
+    thread->start();
+    thread->wait();
 }
 
-ContactResult send_contact_message(const QString &name, const QString &email, const QString &message)
+ContactResult send_contact_message(const Service &service, const QString &name, const QString &email,
+                                   const QString &message)
 {
     try {
-        return _send_contact_message(_Service::production(), name, email, message);
+        return post_contact_message(service, name, email, message);
     } catch (...) {
         return {false, contact_error_no_connection()};
     }

@@ -22,8 +22,9 @@ AboutTab::AboutTab(const QString &lang, const AppContextPtr &context, QWidget *p
     title->setStyleSheet(QStringLiteral("color: #ffc94a; font-family: Consolas; font-size: 22px; font-weight: bold;"));
     layout->addWidget(title);
 
-    version_label = new QLabel(
+    auto *version_label = new QLabel(
         t.show(t.translator()(QStringLiteral("about_version_prefix")) + QLatin1String(version::APP_VERSION)));
+    version_label->setObjectName(QStringLiteral("version_label"));
     version_label->setStyleSheet(QStringLiteral("color: #8a919c;"));
     layout->addWidget(version_label);
 
@@ -44,8 +45,9 @@ AboutTab::AboutTab(const QString &lang, const AppContextPtr &context, QWidget *p
     const QString home = QString::fromUtf8(version::SITE_BASE_URL);
     QString host = home;
     host.remove(QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://")));
-    site_link = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:#ffc94a;\">%2</a>")
-                               .arg(home.toHtmlEscaped(), host.toHtmlEscaped()));
+    auto *site_link = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:#ffc94a;\">%2</a>")
+                                     .arg(home.toHtmlEscaped(), host.toHtmlEscaped()));
+    site_link->setObjectName(QStringLiteral("site_link"));
     site_link->setTextFormat(Qt::RichText);
     site_link->setTextInteractionFlags(Qt::TextBrowserInteraction);
     site_link->setOpenExternalLinks(true);

@@ -6,14 +6,9 @@
 
 #include <QWidget>
 
-class QLabel;
-
 class AboutTab : public QWidget {
     Q_OBJECT
 
 public:
     AboutTab(const QString &lang, const AppContextPtr &context, QWidget *parent = nullptr);
-
-    QLabel *version_label = nullptr;
-    QLabel *site_link = nullptr;
 };

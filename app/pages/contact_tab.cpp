@@ -1,6 +1,5 @@
 #include "pages/contact_tab.h"
 
-#include "telemetry_internal.h"
 #include "theme/theme.h"
 #include "workers/call_worker.h"
 #include "widgets/accessibility.h"
@@ -57,11 +56,13 @@ ContactTab::ContactTab(const QString &lang, const AppContextPtr &context, QWidge
     layout->addWidget(description);
 
     name_input = new QLineEdit;
+    name_input->setObjectName(QStringLiteral("name_input"));
     name_input->setPlaceholderText(t(QStringLiteral("contact_name_ph")));
     accessibility::describe(name_input, name_input->placeholderText());
     layout->addWidget(name_input);
 
     email_input = new QLineEdit;
+    email_input->setObjectName(QStringLiteral("email_input"));
     email_input->setPlaceholderText(t(QStringLiteral("contact_email_ph")));
     accessibility::describe(email_input, email_input->placeholderText());
     layout->addWidget(email_input);
@@ -70,11 +71,11 @@ ContactTab::ContactTab(const QString &lang, const AppContextPtr &context, QWidge
         message_input = new RightAlignedPlaceholderEdit(t(QStringLiteral("contact_message_ph")));
     else
         message_input = new QPlainTextEdit;
+    message_input->setObjectName(QStringLiteral("message_input"));
     ui_text::set_document_direction(message_input, lang);
     if (!app_i18n::is_rtl(lang))
         message_input->setPlaceholderText(t(QStringLiteral("contact_message_ph")));
     message_input->setFixedHeight(140);
-    message_input->setObjectName(QStringLiteral("ContactMessage"));
     // Tab leaves the box: a message needs no tab characters.
     message_input->setTabChangesFocus(true);
     accessibility::describe(message_input, message_input->placeholderText());
@@ -85,13 +86,14 @@ ContactTab::ContactTab(const QString &lang, const AppContextPtr &context, QWidge
     layout->addWidget(message_input);
 
     send_btn = new QPushButton(t(QStringLiteral("contact_send_btn")));
-    send_btn->setObjectName(QStringLiteral("ContactSendButton"));
+    send_btn->setObjectName(QStringLiteral("send_btn"));
     theme::set_class(send_btn, "BrowseBtn");
     send_btn->setFixedWidth(140);
     connect(send_btn, &QPushButton::clicked, this, &ContactTab::_send);
     layout->addWidget(send_btn);
 
     feedback_label = new QLabel;
+    feedback_label->setObjectName(QStringLiteral("feedback_label"));
     feedback_label->setWordWrap(true);
     feedback_label->setTextFormat(Qt::PlainText);
     feedback_label->hide();
@@ -114,7 +116,7 @@ void ContactTab::_send()
 
     // It runs to its end even when the page is gone, so a message on its way is still delivered.
     auto *worker = new CallWorker([service = _context->service, name, email, message] {
-        return telemetry::_send_contact_message(service, name, email, message);
+        return telemetry::send_contact_message(service, name, email, message);
     });
     OneShotWorker::deliver(
         worker, &CallWorkerBase::done, this,

@@ -21,6 +21,7 @@ class ContactTab : public QWidget {
 public:
     ContactTab(const QString &lang, const AppContextPtr &context, QWidget *parent = nullptr);
 
+private:
     QLineEdit *name_input = nullptr;
     QLineEdit *email_input = nullptr;
     QPlainTextEdit *message_input = nullptr;
@@ -31,7 +32,6 @@ public:
     void _on_sent(bool ok, const std::optional<QString> &error);
     void _show_feedback(const QString &text, bool ok);
 
-private:
     const ui_text::Texts t;
     const AppContextPtr _context;
 };

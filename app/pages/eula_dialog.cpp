@@ -45,13 +45,15 @@ EulaDialog::EulaDialog(const QString &lang, QWidget *parent) : QDialog(parent)
     layout->addWidget(text, 1);
 
     _checkbox = new QCheckBox(t(QStringLiteral("eula_checkbox")));
-    _checkbox->setObjectName(QStringLiteral("TermsCheckBox"));
+    _checkbox->setObjectName(QStringLiteral("checkbox"));
     layout->addWidget(_checkbox);
 
     auto *buttons = new QHBoxLayout;
     _reject_btn = new QPushButton(t(QStringLiteral("eula_reject_btn")));
+    _reject_btn->setObjectName(QStringLiteral("reject_btn"));
     theme::set_class(_reject_btn, "ChangeBtn");
     _accept_btn = new QPushButton(t(QStringLiteral("eula_accept_btn")));
+    _accept_btn->setObjectName(QStringLiteral("accept_btn"));
     theme::set_class(_accept_btn, "BrowseBtn");
     _accept_btn->setEnabled(false);
     // Enter means continue, and only once the box is ticked: while the button is disabled Enter
@@ -78,6 +80,6 @@ void EulaDialog::_on_checkbox_toggled(bool checked)
 
 void EulaDialog::_on_accept()
 {
-    accepted_by_user = true;
+    _accepted_by_user = true;
     accept();
 }

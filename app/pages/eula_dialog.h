@@ -14,16 +14,13 @@ public:
     explicit EulaDialog(const QString &lang, QWidget *parent = nullptr);
 
     // True only after the continue button was pressed.
-    bool accepted_by_user = false;
-
-    QCheckBox *checkbox() const { return _checkbox; }
-    QPushButton *accept_button() const { return _accept_btn; }
-    QPushButton *reject_button() const { return _reject_btn; }
+    bool accepted_by_user() const { return _accepted_by_user; }
 
 private:
     void _on_checkbox_toggled(bool checked);
     void _on_accept();
 
+    bool _accepted_by_user = false;
     QCheckBox *_checkbox = nullptr;
     QPushButton *_accept_btn = nullptr;
     QPushButton *_reject_btn = nullptr;

@@ -11,11 +11,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <utility>
-
-SettingsTab::SettingsTab(const QString &lang, const AppContextPtr &context, LanguageChange on_language_changed,
-                         QWidget *parent)
-    : QWidget(parent), on_language_changed(std::move(on_language_changed))
+SettingsTab::SettingsTab(const QString &lang, const AppContextPtr &context, QWidget *parent) : QWidget(parent)
 {
     Q_UNUSED(context);
     const ui_text::Texts t(lang);
@@ -34,6 +30,7 @@ SettingsTab::SettingsTab(const QString &lang, const AppContextPtr &context, Lang
     lang_combo = new QComboBox;
     accessibility::describe(lang_combo, lang_label->text());
     lang_label->setBuddy(lang_combo);
+    lang_combo->setObjectName(QStringLiteral("lang_combo"));
     // Filled before the handler is connected: building the page changes nothing.
     language_selector::fill(lang_combo, lang);
     connect(lang_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SettingsTab::_on_lang_changed);
@@ -42,7 +39,7 @@ SettingsTab::SettingsTab(const QString &lang, const AppContextPtr &context, Lang
     layout->addLayout(row);
 
     usage_checkbox = new QCheckBox(t(QStringLiteral("settings_usage_checkbox")));
-    usage_checkbox->setObjectName(QStringLiteral("UsageCheckBox"));
+    usage_checkbox->setObjectName(QStringLiteral("usage_checkbox"));
     // Set before the handler is connected: building the page stores nothing.
     usage_checkbox->setChecked(app_settings::usage_ping_enabled());
     connect(usage_checkbox, &QCheckBox::toggled, this, &SettingsTab::_on_usage_toggled);
@@ -61,8 +58,8 @@ void SettingsTab::_on_lang_changed(int index)
     if (index < 0)
         return;
     const QString code = lang_combo->itemData(index).toString();
-    if (!code.isEmpty() && on_language_changed)
-        on_language_changed(code);
+    if (!code.isEmpty())
+        emit language_changed(code);
 }
 
 void SettingsTab::_on_usage_toggled(bool checked)

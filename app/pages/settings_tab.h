@@ -7,8 +7,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 
@@ -16,13 +14,13 @@ class SettingsTab : public QWidget {
     Q_OBJECT
 
 public:
-    using LanguageChange = std::function<void(const QString &new_lang)>;
+    SettingsTab(const QString &lang, const AppContextPtr &context, QWidget *parent = nullptr);
 
-    SettingsTab(const QString &lang, const AppContextPtr &context, LanguageChange on_language_changed,
-                QWidget *parent = nullptr);
+signals:
+    // A language was chosen in the page's selector.
+    void language_changed(const QString &new_lang);
 
-    // Called with a newly chosen language code; may be empty.
-    LanguageChange on_language_changed;
+private:
     QComboBox *lang_combo = nullptr;
     QCheckBox *usage_checkbox = nullptr;
 

@@ -1,6 +1,5 @@
 #include "pages/updates_tab.h"
 
-#include "telemetry_internal.h"
 #include "theme/theme.h"
 #include "workers/call_worker.h"
 #include "version.h"
@@ -21,24 +20,27 @@ UpdatesTab::UpdatesTab(const QString &lang, const AppContextPtr &context, QWidge
     title->setStyleSheet(QStringLiteral("color: #ffc94a; font-family: Consolas; font-size: 16px; font-weight: bold;"));
     layout->addWidget(title);
 
-    current_version_label = new QLabel(
+    auto *current_version_label = new QLabel(
         t.show(t.translator()(QStringLiteral("updates_current_prefix")) + QLatin1String(version::APP_VERSION)));
+    current_version_label->setObjectName(QStringLiteral("current_version_label"));
     layout->addWidget(current_version_label);
 
     status_label = new QLabel(t(QStringLiteral("updates_checking")));
+    status_label->setObjectName(QStringLiteral("status_label"));
     status_label->setWordWrap(true);
     status_label->setTextFormat(Qt::PlainText);
     status_label->setStyleSheet(QStringLiteral("color: #8a919c;"));
     layout->addWidget(status_label);
 
     check_btn = new QPushButton(t(QStringLiteral("updates_check_btn")));
-    check_btn->setObjectName(QStringLiteral("UpdateCheckButton"));
+    check_btn->setObjectName(QStringLiteral("check_btn"));
     theme::set_class(check_btn, "BrowseBtn");
     check_btn->setFixedWidth(200);
     connect(check_btn, &QPushButton::clicked, this, &UpdatesTab::check_now);
     layout->addWidget(check_btn);
 
     download_link = new QLabel;
+    download_link->setObjectName(QStringLiteral("download_link"));
     download_link->setTextFormat(Qt::RichText);
     download_link->setTextInteractionFlags(Qt::TextBrowserInteraction);
     download_link->setOpenExternalLinks(true);
@@ -55,7 +57,7 @@ void UpdatesTab::check_now()
     status_label->setText(t(QStringLiteral("updates_checking")));
     check_btn->setEnabled(false);
 
-    auto *worker = new CallWorker([service = _context->service] { return telemetry::_check_for_update(service); });
+    auto *worker = new CallWorker([service = _context->service] { return telemetry::check_for_update(service); });
     OneShotWorker::deliver(worker, &CallWorkerBase::done, this,
                            worker->handler([this](const telemetry::UpdateCheckResult &result) {
                                _on_result(result.has_update, result.latest, result.download_url);

@@ -23,7 +23,10 @@ public:
     // The longest piece of the service's version text that the status line shows.
     static constexpr int MAX_SHOWN_VERSION = 64;
 
-    QLabel *current_version_label = nullptr;
+    // `latest` cut to MAX_SHOWN_VERSION characters, an ellipsis marking the cut.
+    static QString shown_version(const QString &latest);
+
+private:
     QLabel *status_label = nullptr;
     QPushButton *check_btn = nullptr;
     QLabel *download_link = nullptr;
@@ -34,10 +37,7 @@ public:
     // The address the download link may open: `url` when it is a valid https address without
     // user information, else the download page. The desktop hands the link to the shell.
     static QString link_target(const std::optional<QString> &url, const QString &download_page);
-    // `latest` cut to MAX_SHOWN_VERSION characters, an ellipsis marking the cut.
-    static QString shown_version(const QString &latest);
 
-private:
     const ui_text::Texts t;
     const AppContextPtr _context;
 };

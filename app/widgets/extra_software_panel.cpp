@@ -178,7 +178,7 @@ void ExtraSoftwarePanel::_on_software_clicked(const SoftwareItem &item, QLabel *
     row->progress->setRange(0, 0);
     row->text_column->addWidget(row->progress);
 
-    const QString address = _context->download_address ? _context->download_address(item.url) : item.url;
+    const QString address = _context->download_address(item.url);
     auto *worker = new SoftwareDownloadWorker(address, filename, options, claim);
     // A panel that a language change replaced starts nothing more: `deliver` drops its results.
     OneShotWorker::deliver(

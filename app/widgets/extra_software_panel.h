@@ -54,13 +54,12 @@ public:
     // "?"; "installer.exe" when that is empty.
     static QString _filename_for(const QString &url);
 
+private:
     void _on_software_clicked(const SoftwareItem &item, QLabel *status_label);
     void _on_download_done(const QString &path, const SoftwareItem &item, QLabel *status_label);
     void _on_download_error(const QString &error, QLabel *status_label);
     void _on_start_done(bool started, const QString &detail, const SoftwareItem &item, QLabel *status_label);
     void _on_download_progress(qint64 received, qint64 total, QLabel *status_label);
-
-private:
     Row *_row_of(QLabel *status_label);
     QString _name_text(const QString &name) const;
     QString _label_text(const QString &name, const char *key) const;

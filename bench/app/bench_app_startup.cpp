@@ -143,7 +143,7 @@ void BM_language_switch(benchmark::State &state)
     auto context = std::make_shared<AppContext>();
     // Nothing listens there: every online call of the pages ends at once, on loopback.
     context->service =
-        telemetry::_Service::at(QStringLiteral("https://127.0.0.1:9"), QStringLiteral("https://127.0.0.1:9/"), {});
+        telemetry::Service::at(QStringLiteral("https://127.0.0.1:9"), QStringLiteral("https://127.0.0.1:9/"), {});
     TessaroApp window(QStringLiteral("tr"), context);
     window.show();
     QCoreApplication::processEvents();

@@ -1,6 +1,6 @@
 // The contact sender's reading of an answer: never crashes, and a refusal always carries one of
 // the fixed texts.
-#include "telemetry_internal.h"
+#include "telemetry_messages.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The update check's reading of an answer: never crashes, and the result is always one of the
 // shapes the Updates tab knows.
-#include "telemetry_internal.h"
+#include "telemetry_messages.h"
 
 #include <cstdint>
 #include <cstdlib>

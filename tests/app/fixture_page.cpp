@@ -1,7 +1,6 @@
 #include "fixture_page.h"
 
 #include "tessaro_app.h"
-#include "telemetry_internal.h"
 #include "workers/call_worker.h"
 
 #include <QTabWidget>
@@ -20,7 +19,7 @@ FixturePage::FixturePage(const AppContextPtr &context, int slow_ms)
         OneShotWorker::deliver(worker, &SlowWorker::finished_ok, this, &FixturePage::_on_result);
         OneShotWorker::launch(worker);
     } else {
-        auto *worker = new CallWorker([service = context->service] { return telemetry::_is_online(service); });
+        auto *worker = new CallWorker([service = context->service] { return telemetry::is_online(service); });
         OneShotWorker::deliver(worker, &CallWorkerBase::done, this,
                                worker->handler([this](bool online) { _on_result(online); }));
         OneShotWorker::launch(worker);

@@ -23,20 +23,20 @@ LoopbackService::LoopbackService() : pki_(testnet::TestPki::create())
     server_->answer("GET", "/", testnet::Answer::html(200));
 }
 
-std::shared_ptr<AppContext> LoopbackService::context() const
+std::shared_ptr<TestContext> LoopbackService::context() const
 {
-    auto context = std::make_shared<AppContext>();
+    auto context = std::make_shared<TestContext>();
     if (server_)
         context->service =
-            telemetry::_Service::at(server_->base_url(), server_->base_url() + QStringLiteral("/"), {pki_.ca});
+            telemetry::Service::at(server_->base_url(), server_->base_url() + QStringLiteral("/"), {pki_.ca});
     return context;
 }
 
-std::shared_ptr<AppContext> LoopbackService::closed_context()
+std::shared_ptr<TestContext> LoopbackService::closed_context()
 {
-    auto context = std::make_shared<AppContext>();
+    auto context = std::make_shared<TestContext>();
     const QString closed = QStringLiteral("https://127.0.0.1:%1").arg(testnet::closed_port());
-    context->service = telemetry::_Service::at(closed, closed + QStringLiteral("/"), {});
+    context->service = telemetry::Service::at(closed, closed + QStringLiteral("/"), {});
     return context;
 }
 

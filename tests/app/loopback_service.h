@@ -4,7 +4,7 @@
 // throw-away certificate authority, the loopback TLS server answering the service's paths, and
 // an application context that points every online call of the window at it.
 
-#include "app_context.h"
+#include "test_context.h"
 #include "tls_server.h"
 
 #include <QString>
@@ -24,11 +24,11 @@ public:
     testnet::TlsServer &server() { return *server_; }
 
     // A context whose service and fallback probe are this server, trusting only its authority.
-    std::shared_ptr<AppContext> context() const;
+    std::shared_ptr<TestContext> context() const;
 
     // A context whose service and fallback probe are a loopback port where nothing listens: every
     // online call fails at once, and no server or authority is needed.
-    static std::shared_ptr<AppContext> closed_context();
+    static std::shared_ptr<TestContext> closed_context();
 
     // Every request from now on is read and never answered.
     void stall();

@@ -43,6 +43,7 @@
 
 #include "pages/contact_tab.h"
 #include "widgets/extra_software_panel.h"
+#include "find_child.h"
 #include "fixture_page.h"
 #include "loopback_service.h"
 #include "machine_inventory.h"
@@ -231,12 +232,15 @@ void write_report(const std::string &file, TessaroApp &window)
     text << "online_ms=" << seen.online_ms << "\n";
     text << "online_at_end=" << (window._is_online ? "true" : "false") << "\n";
     if (auto *updates = window.findChild<UpdatesTab *>()) {
-        text << "update_status=" << updates->status_label->text() << "\n";
+        text << "update_status=" << testapp::child<QLabel>(*updates, "status_label")->text() << "\n";
         text << "update_link="
-             << (updates->download_link->isVisibleTo(updates) ? updates->download_link->text() : QString()) << "\n";
+             << (testapp::child<QLabel>(*updates, "download_link")->isVisibleTo(updates)
+                     ? testapp::child<QLabel>(*updates, "download_link")->text()
+                     : QString())
+             << "\n";
     }
     if (auto *contact = window.findChild<ContactTab *>())
-        text << "contact_feedback=" << contact->feedback_label->text() << "\n";
+        text << "contact_feedback=" << testapp::child<QLabel>(*contact, "feedback_label")->text() << "\n";
     if (auto *panel = window.findChild<ExtraSoftwarePanel *>()) {
         int index = 0;
         for (const ExtraSoftwarePanel::Row &row : panel->rows())
@@ -266,7 +270,7 @@ int main(int argc, char **argv)
     }
 
     const auto make_context = [&options]() -> AppContextPtr {
-        std::shared_ptr<AppContext> context;
+        std::shared_ptr<testapp::TestContext> context;
         if (options.lookup_hangs) {
             context = testapp::LoopbackService::closed_context();
             const QString base = QStringLiteral("https://service.lookup-hangs.test:9");
@@ -275,9 +279,9 @@ int main(int argc, char **argv)
         } else if (options.closed_service) {
             context = testapp::LoopbackService::closed_context();
         } else if (options.build_service) {
-            context = std::make_shared<AppContext>();
+            context = std::make_shared<testapp::TestContext>();
             const QString files = context->service.base_url + QStringLiteral("/files/");
-            context->download_address = [files](const QString &catalogue_url) {
+            context->download_address_map = [files](const QString &catalogue_url) {
                 return files + ExtraSoftwarePanel::_filename_for(catalogue_url);
             };
         } else {
@@ -339,16 +343,16 @@ int main(int argc, char **argv)
             auto *contact = window.findChild<ContactTab *>();
             if (contact && parts.size() == 3 && window.tabs) {
                 window.tabs->setCurrentWidget(contact);
-                QTest::keyClicks(contact->name_input, parts[0]);
-                QTest::keyClicks(contact->email_input, parts[1]);
+                QTest::keyClicks(testapp::child<QLineEdit>(*contact, "name_input"), parts[0]);
+                QTest::keyClicks(testapp::child<QLineEdit>(*contact, "email_input"), parts[1]);
                 // Line by line, with the Return key between, as a person types it.
                 const QStringList lines = parts[2].split(QLatin1Char('\n'));
                 for (int i = 0; i < lines.size(); ++i) {
                     if (i > 0)
-                        QTest::keyClick(contact->message_input, Qt::Key_Return);
-                    QTest::keyClicks(contact->message_input, lines[i]);
+                        QTest::keyClick(testapp::child<QPlainTextEdit>(*contact, "message_input"), Qt::Key_Return);
+                    QTest::keyClicks(testapp::child<QPlainTextEdit>(*contact, "message_input"), lines[i]);
                 }
-                QTest::mouseClick(contact->send_btn, Qt::LeftButton);
+                QTest::mouseClick(testapp::child<QPushButton>(*contact, "send_btn"), Qt::LeftButton);
             }
         }
         for (const auto &snap : options.snaps) {

@@ -256,14 +256,14 @@ private slots:
     {
         window = std::make_unique<TessaroApp>(QStringLiteral("en"), service->context());
         window->show();
-        auto *usage = window->findChild<QCheckBox *>(QStringLiteral("UsageCheckBox"));
+        auto *usage = window->findChild<QCheckBox *>(QStringLiteral("usage_checkbox"));
         QVERIFY(usage);
         window->findChild<QTabWidget *>()->setCurrentIndex(3);
         QTRY_VERIFY(usage->isVisible());
         QVERIFY(!usage->isChecked());
         EulaDialog dialog(QStringLiteral("en"));
         dialog.show();
-        auto *terms = dialog.findChild<QCheckBox *>(QStringLiteral("TermsCheckBox"));
+        auto *terms = dialog.findChild<QCheckBox *>(QStringLiteral("checkbox"));
         for (QCheckBox *box : {usage, terms}) {
             box->ensurePolished();
             QStyleOptionButton option;
@@ -285,7 +285,7 @@ private slots:
         dialog.show();
         window = std::make_unique<TessaroApp>(QStringLiteral("en"), service->context());
         window->show();
-        auto *message = window->findChild<QPlainTextEdit *>(QStringLiteral("ContactMessage"));
+        auto *message = window->findChild<QPlainTextEdit *>(QStringLiteral("message_input"));
         window->findChild<QTabWidget *>()->setCurrentIndex(2);
         QTRY_VERIFY(message->isVisible());
         message->setFocus();
@@ -306,7 +306,7 @@ private slots:
     {
         window = std::make_unique<TessaroApp>(QStringLiteral("en"), service->context());
         window->show();
-        for (const char *name : {"UpdateCheckButton", "ContactSendButton"}) {
+        for (const char *name : {"check_btn", "send_btn"}) {
             auto *button = window->findChild<QPushButton *>(QLatin1String(name));
             QVERIFY(button);
             button->setEnabled(false);
@@ -421,7 +421,7 @@ private slots:
         QVERIFY(line.cursorToX(open + 2) < line.cursorToX(open + 5));
 
         // The empty message box's placeholder sits on the right, as the fields above.
-        auto *message = window->findChild<QPlainTextEdit *>(QStringLiteral("ContactMessage"));
+        auto *message = window->findChild<QPlainTextEdit *>(QStringLiteral("message_input"));
         window->findChild<QTabWidget *>()->setCurrentIndex(2);
         QTRY_VERIFY(message->isVisible());
         const QImage image = message->viewport()->grab().toImage();

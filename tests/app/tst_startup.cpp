@@ -1,5 +1,6 @@
 // Start-up: the terms dialog, the stored language, the resource directory.
 
+#include "find_child.h"
 #include "gui_test_main.h"
 #include "loopback_service.h"
 
@@ -61,7 +62,7 @@ private:
     // A click on the check box's indicator.
     static void tick(EulaDialog *dialog)
     {
-        QCheckBox *box = dialog->checkbox();
+        QCheckBox *box = testapp::child<QCheckBox>(*dialog, "checkbox");
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     }
 
@@ -99,12 +100,12 @@ private slots:
             QVERIFY(dialog);
             title = dialog->windowTitle();
             heading = dialog->findChildren<QLabel *>().value(0)->text();
-            enabled_at_start = dialog->accept_button()->isEnabled();
+            enabled_at_start = testapp::child<QPushButton>(*dialog, "accept_btn")->isEnabled();
             tick(dialog);
-            enabled_ticked = dialog->accept_button()->isEnabled();
+            enabled_ticked = testapp::child<QPushButton>(*dialog, "accept_btn")->isEnabled();
             tick(dialog);
-            enabled_unticked = dialog->accept_button()->isEnabled();
-            QTest::mouseClick(dialog->reject_button(), Qt::LeftButton);
+            enabled_unticked = testapp::child<QPushButton>(*dialog, "accept_btn")->isEnabled();
+            QTest::mouseClick(testapp::child<QPushButton>(*dialog, "reject_btn"), Qt::LeftButton);
         });
         QCOMPARE(status, 0);
         const auto tr = app_i18n::get_translator(QStringLiteral("tr"));
@@ -132,7 +133,7 @@ private slots:
             [&](EulaDialog *dialog) {
                 QVERIFY(dialog);
                 if (how == "reject") {
-                    QTest::mouseClick(dialog->reject_button(), Qt::LeftButton);
+                    QTest::mouseClick(testapp::child<QPushButton>(*dialog, "reject_btn"), Qt::LeftButton);
                 } else if (how == "close") {
                     dialog->close();
                 } else {
@@ -174,8 +175,9 @@ private slots:
             [&](EulaDialog *dialog) {
                 QVERIFY(dialog);
                 if (route.startsWith("tab")) {
-                    QWidget *wanted = route == "tab-reject-enter" ? static_cast<QWidget *>(dialog->reject_button())
-                                                                  : dialog->checkbox();
+                    QWidget *wanted = route == "tab-reject-enter"
+                                          ? static_cast<QWidget *>(testapp::child<QPushButton>(*dialog, "reject_btn"))
+                                          : testapp::child<QCheckBox>(*dialog, "checkbox");
                     for (int i = 0; i < 4 && dialog->focusWidget() != wanted; ++i)
                         press(dialog, Qt::Key_Tab);
                     QCOMPARE(dialog->focusWidget(), wanted);
@@ -211,7 +213,7 @@ private slots:
             [](EulaDialog *dialog) {
                 QVERIFY(dialog);
                 tick(dialog);
-                QTest::mouseClick(dialog->accept_button(), Qt::LeftButton);
+                QTest::mouseClick(testapp::child<QPushButton>(*dialog, "accept_btn"), Qt::LeftButton);
             },
             &shown);
         QCOMPARE(status, 0);
@@ -251,7 +253,7 @@ private slots:
             QVERIFY(dialog);
             title = dialog->windowTitle();
             terms = dialog->findChild<QPlainTextEdit *>()->toPlainText();
-            QTest::mouseClick(dialog->reject_button(), Qt::LeftButton);
+            QTest::mouseClick(testapp::child<QPushButton>(*dialog, "reject_btn"), Qt::LeftButton);
         });
         const ui_text::Texts t(shown);
         QCOMPARE(title, t(QStringLiteral("eula_window_title")));

@@ -1,7 +1,6 @@
 // The online operations against a real HTTPS server on 127.0.0.1, trusted through a throw-away
 // certificate authority that only these tests know.
 #include "telemetry.h"
-#include "telemetry_internal.h"
 #include "tls_server.h"
 #include "version.h"
 
@@ -155,7 +154,7 @@ private:
         QString base;
     };
     Site site(Peer peer) const;
-    _Service service(const Site &main, const Site &fallback, Peer trust = Peer::Answers) const;
+    Service service(const Site &main, const Site &fallback, Peer trust = Peer::Answers) const;
 
     testnet::TestPki pki_;
 };
@@ -188,10 +187,10 @@ TestTelemetryNetwork::Site TestTelemetryNetwork::site(Peer peer) const
     return s;
 }
 
-_Service TestTelemetryNetwork::service(const Site &main, const Site &fallback, Peer trust) const
+Service TestTelemetryNetwork::service(const Site &main, const Site &fallback, Peer trust) const
 {
     const QList<QSslCertificate> roots = {trust == Peer::Untrusted ? pki_.other_ca : pki_.ca};
-    return _Service::at(main.base, fallback.base, roots);
+    return Service::at(main.base, fallback.base, roots);
 }
 
 // ---- connectivity probe ----
@@ -253,7 +252,7 @@ void TestTelemetryNetwork::probe()
     if (fallback.server)
         fallback.server->answer("HEAD", "/", fallback_answer);
 
-    QCOMPARE(_is_online(service(main, fallback, peer)), online);
+    QCOMPARE(is_online(service(main, fallback, peer)), online);
 
     if (main.server && peer == Peer::Answers)
         QCOMPARE(main.server->requests().value(0).target, kVersionPath);
@@ -282,13 +281,13 @@ void TestTelemetryNetwork::probe_limit_ends_a_silent_service()
     main.server->answer("GET", kVersionPath, silent);
     const Site fallback = site(Peer::Answers);
     fallback.server->answer("HEAD", "/", Answer::html(200));
-    QVERIFY(_is_online(service(main, fallback)));
+    QVERIFY(is_online(service(main, fallback)));
     QCOMPARE(fallback.server->requests().size(), 1);
 
     // Neither side says anything: each call ends at its own limit, and the result is offline.
     const Site mute = site(Peer::Mute);
     const Site mute_fallback = site(Peer::Mute);
-    QVERIFY(!_is_online(service(mute, mute_fallback)));
+    QVERIFY(!is_online(service(mute, mute_fallback)));
 }
 
 void TestTelemetryNetwork::probe_ends_within_its_bound_data()
@@ -333,14 +332,14 @@ void TestTelemetryNetwork::probe_ends_within_its_bound()
     const Site fallback = site(Peer::Answers);
     main.server->answer("GET", kVersionPath, service_answer);
     fallback.server->answer("HEAD", "/", fallback_answer);
-    _Service svc = service(main, fallback);
+    Service svc = service(main, fallback);
     QCOMPARE(svc.probe_bound_ms, PROBE_BOUND_SECONDS * 1000);
     if (bound_ms > 0)
         svc.probe_bound_ms = bound_ms;
 
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(_is_online(svc), online);
+    QCOMPARE(is_online(svc), online);
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed < within_ms, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     QVERIFY(!main.server->requests().isEmpty());
@@ -453,7 +452,7 @@ void TestTelemetryNetwork::update_check()
     if (expected.download_url == QStringLiteral("<page>"))
         expected.download_url = main.base + QStringLiteral("/tr/indir");
 
-    const UpdateCheckResult got = _check_for_update(service(main, main));
+    const UpdateCheckResult got = check_for_update(service(main, main));
     QVERIFY2(got == expected, qPrintable(describe(got) + QStringLiteral(" != ") + describe(expected)));
     // Exactly one GET of the endpoint, no query, no body, asking for an uncompressed answer.
     const QList<testnet::Request> seen = main.server->requests();
@@ -491,7 +490,7 @@ void TestTelemetryNetwork::update_check_failures()
     } else if (main.server) {
         main.server->answer("GET", kVersionPath, Answer::json(200, R"({"latest_version":"2.0"})"));
     }
-    const UpdateCheckResult got = _check_for_update(service(main, main, Peer(qMax(peer, 0))));
+    const UpdateCheckResult got = check_for_update(service(main, main, Peer(qMax(peer, 0))));
     QVERIFY2(got == UpdateCheckResult{}, qPrintable(describe(got)));
 }
 
@@ -505,7 +504,7 @@ void TestTelemetryNetwork::update_check_limit_bounds_each_wait_not_the_exchange(
     main.server->answer("GET", kVersionPath, slow);
     QElapsedTimer clock;
     clock.start();
-    const UpdateCheckResult got = _check_for_update(service(main, main));
+    const UpdateCheckResult got = check_for_update(service(main, main));
     QVERIFY2(got.latest == QStringLiteral("1.0.5"), qPrintable(describe(got)));
     QVERIFY(clock.elapsed() > 4000 * 1.2); // it really outlasted one limit
 
@@ -516,7 +515,7 @@ void TestTelemetryNetwork::update_check_limit_bounds_each_wait_not_the_exchange(
     Answer late = Answer::json(200, R"({"latest_version":"1.0.6"})");
     late.delay_ms = 2500;
     hesitant.server->answer("GET", kVersionPath, late);
-    const UpdateCheckResult after_waits = _check_for_update(service(hesitant, hesitant));
+    const UpdateCheckResult after_waits = check_for_update(service(hesitant, hesitant));
     QVERIFY2(after_waits.latest == QStringLiteral("1.0.6"), qPrintable(describe(after_waits)));
 }
 
@@ -525,13 +524,13 @@ void TestTelemetryNetwork::probe_and_update_check_at_once()
     // At start the connectivity worker and the Updates tab's worker ask the same endpoint at once.
     const Site main = site(Peer::Answers);
     main.server->answer("GET", kVersionPath, Answer::json(200, R"({"latest_version":"1.1"})"));
-    const _Service svc = service(main, main);
+    const Service svc = service(main, main);
     std::vector<std::unique_ptr<QThread>> workers;
     std::atomic<int> online{0};
     std::atomic<int> newer{0};
     for (int i = 0; i < 3; ++i) {
-        workers.emplace_back(QThread::create([&] { online += _is_online(svc) ? 1 : 0; }));
-        workers.emplace_back(QThread::create([&] { newer += _check_for_update(svc).has_update ? 1 : 0; }));
+        workers.emplace_back(QThread::create([&] { online += is_online(svc) ? 1 : 0; }));
+        workers.emplace_back(QThread::create([&] { newer += check_for_update(svc).has_update ? 1 : 0; }));
     }
     for (auto &w : workers)
         w->start();
@@ -562,7 +561,7 @@ void TestTelemetryNetwork::ping_body_and_headers()
     QFETCH(QString, sent);
     const Site main = site(Peer::Answers);
     main.server->answer("POST", kPingPath, Answer::json(200, R"({"ok":true})"));
-    _send_usage_ping(service(main, main), true, id);
+    send_usage_ping(service(main, main), true, id);
 
     const QList<testnet::Request> seen = main.server->requests();
     QCOMPARE(seen.size(), 1);
@@ -584,9 +583,9 @@ void TestTelemetryNetwork::ping_body_and_headers()
 void TestTelemetryNetwork::ping_disabled_opens_no_connection()
 {
     const Site main = site(Peer::Answers);
-    _send_usage_ping(service(main, main), false, QStringLiteral("id"));
+    send_usage_ping(service(main, main), false, QStringLiteral("id"));
     // The public operation, disabled, must not touch the network at all either.
-    send_usage_ping(false, QStringLiteral("id"));
+    send_usage_ping(Service::production(), false, QStringLiteral("id"));
     QCOMPARE(main.server->connections(), 0);
 }
 
@@ -610,7 +609,7 @@ void TestTelemetryNetwork::ping_failures_are_silent()
     const Site main = site(Peer(peer));
     if (main.server)
         main.server->answer("POST", kPingPath, answer);
-    _send_usage_ping(service(main, main, Peer(peer)), true, QStringLiteral("id"));
+    send_usage_ping(service(main, main, Peer(peer)), true, QStringLiteral("id"));
     if (main.server && Peer(peer) == Peer::Answers)
         QCOMPARE(main.server->requests().size(), 1);
 }
@@ -628,7 +627,7 @@ void TestTelemetryNetwork::ping_keeps_the_callers_events_waiting()
     QTimer::singleShot(0, this, [&delivered] { delivered = true; });
     QMetaObject::invokeMethod(
         this, [&delivered] { delivered = true; }, Qt::QueuedConnection);
-    _send_usage_ping(service(main, main), true, QStringLiteral("id"));
+    send_usage_ping(service(main, main), true, QStringLiteral("id"));
     QVERIFY(!delivered);
     QCOMPARE(main.server->requests().size(), 1);
     QTRY_VERIFY(delivered);
@@ -656,14 +655,14 @@ void TestTelemetryNetwork::ping_ends_within_its_bound()
 
     const Site main = site(Peer::Answers);
     main.server->answer("POST", kPingPath, answer);
-    _Service svc = service(main, main);
+    Service svc = service(main, main);
     QCOMPARE(svc.usage_ping_bound_ms, USAGE_PING_BOUND_SECONDS * 1000);
     if (bound_ms > 0)
         svc.usage_ping_bound_ms = bound_ms;
 
     QElapsedTimer clock;
     clock.start();
-    _send_usage_ping(svc, true, QStringLiteral("id"));
+    send_usage_ping(svc, true, QStringLiteral("id"));
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed < within_ms, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     QCOMPARE(main.server->requests().size(), 1);
@@ -729,8 +728,8 @@ void TestTelemetryNetwork::contact()
     const Site main = site(Peer::Answers);
     main.server->answer("POST", kContactPath, answer);
     main.server->answer("POST", kContactPath + "-moved", Answer::json(200, R"({"ok":true})"));
-    const ContactResult got = _send_contact_message(service(main, main), QStringLiteral("Ayşe"),
-                                                    QStringLiteral("ayse@example.test"), QStringLiteral("Merhaba"));
+    const ContactResult got = send_contact_message(service(main, main), QStringLiteral("Ayşe"),
+                                                   QStringLiteral("ayse@example.test"), QStringLiteral("Merhaba"));
     QVERIFY2(got == expected, qPrintable(describe(got) + QStringLiteral(" != ") + describe(expected)));
     QCOMPARE(main.server->requests().size(), 1);
 }
@@ -749,8 +748,8 @@ void TestTelemetryNetwork::contact_failures()
     const Site main = site(Peer(peer));
     if (main.server)
         main.server->answer("POST", kContactPath, Answer::json(200, R"({"ok":true})"));
-    const ContactResult got = _send_contact_message(service(main, main, Peer(peer)), QStringLiteral("a"),
-                                                    QStringLiteral("b@c.test"), QStringLiteral("m"));
+    const ContactResult got = send_contact_message(service(main, main, Peer(peer)), QStringLiteral("a"),
+                                                   QStringLiteral("b@c.test"), QStringLiteral("m"));
     QVERIFY2(got == (ContactResult{false, contact_error_no_connection()}), qPrintable(describe(got)));
 }
 
@@ -759,8 +758,8 @@ void TestTelemetryNetwork::contact_body_and_headers()
     const Site main = site(Peer::Answers);
     main.server->answer("POST", kContactPath, Answer::json(200, R"({"ok":true})"));
     const QString message = QStringLiteral("\n  Satır 1\r\n\tSatır \"2\" \\ \x01 😀  \n");
-    QVERIFY(_send_contact_message(service(main, main), QStringLiteral("  Ayşe Yılmaz\t"),
-                                  QStringLiteral(" ayse@example.test "), message)
+    QVERIFY(send_contact_message(service(main, main), QStringLiteral("  Ayşe Yılmaz\t"),
+                                 QStringLiteral(" ayse@example.test "), message)
                 .ok);
 
     const QList<testnet::Request> seen = main.server->requests();
@@ -800,7 +799,7 @@ void TestTelemetryNetwork::update_check_and_contact_end_within_their_bound()
     QFETCH(Answer, answer);
     const Site main = site(Peer::Answers);
     main.server->answer(contact ? "POST" : "GET", contact ? kContactPath : kVersionPath, answer);
-    _Service svc = service(main, main);
+    Service svc = service(main, main);
     QCOMPARE(svc.update_check_bound_ms, UPDATE_CHECK_BOUND_SECONDS * 1000);
     QCOMPARE(svc.contact_bound_ms, CONTACT_BOUND_SECONDS * 1000);
     svc.update_check_bound_ms = kTestBoundMs;
@@ -810,11 +809,11 @@ void TestTelemetryNetwork::update_check_and_contact_end_within_their_bound()
     clock.start();
     if (contact) {
         const ContactResult got =
-            _send_contact_message(svc, QStringLiteral("a"), QStringLiteral("b@c.test"), QStringLiteral("m"));
+            send_contact_message(svc, QStringLiteral("a"), QStringLiteral("b@c.test"), QStringLiteral("m"));
         // What the Contact page then shows.
         QVERIFY2(got == (ContactResult{false, contact_error_no_connection()}), qPrintable(describe(got)));
     } else {
-        const UpdateCheckResult got = _check_for_update(svc);
+        const UpdateCheckResult got = check_for_update(svc);
         // Nothing is known: the Updates page shows its no-connection text.
         QVERIFY2(got == UpdateCheckResult{}, qPrintable(describe(got)));
     }

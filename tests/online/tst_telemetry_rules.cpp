@@ -1,5 +1,5 @@
 #include "telemetry.h"
-#include "telemetry_internal.h"
+#include "telemetry_messages.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -124,7 +124,7 @@ void TestTelemetryRules::json_object_keeps_order_and_escapes()
 void TestTelemetryRules::production_bounds()
 {
     // Only tests shorten the bounds on the whole exchange; the program keeps these.
-    const _Service production = _Service::production();
+    const Service production = Service::production();
     QCOMPARE(production.usage_ping_bound_ms, 8000);
     QCOMPARE(production.probe_bound_ms, 10000);
 }

@@ -1,5 +1,6 @@
 // The About page: the version line and the link to the web site.
 
+#include "find_child.h"
 #include "gui_test_main.h"
 #include "url_capture.h"
 
@@ -23,7 +24,7 @@ private slots:
     {
         QFETCH(QString, lang);
         AboutTab tab(lang, AppContext::production());
-        const QString text = ui_text::plain(tab.version_label->text());
+        const QString text = ui_text::plain(testapp::child<QLabel>(tab, "version_label")->text());
         QCOMPARE(text, app_i18n::get_translator(lang)(QStringLiteral("about_version_prefix")) + "1.0.0");
     }
 
@@ -34,12 +35,12 @@ private slots:
         tab.resize(700, 500);
         tab.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QLabel *site_link = testapp::child<QLabel>(tab, "site_link");
         const QString home = QString::fromUtf8(version::SITE_BASE_URL);
         // Shown as the base address without its scheme: the host, and a port where the base has one.
         const QString shown = home.mid(home.indexOf(QStringLiteral("://")) + 3);
-        QVERIFY2(tab.site_link->text().endsWith(QStringLiteral(">%1</a>").arg(shown)),
-                 qPrintable(tab.site_link->text()));
-        QTest::mouseClick(tab.site_link, Qt::LeftButton, {}, QPoint(8, tab.site_link->height() / 2));
+        QVERIFY2(site_link->text().endsWith(QStringLiteral(">%1</a>").arg(shown)), qPrintable(site_link->text()));
+        QTest::mouseClick(site_link, Qt::LeftButton, {}, QPoint(8, site_link->height() / 2));
         QCOMPARE(capture.opened, QList<QUrl>{QUrl(home)});
     }
 };

@@ -1,5 +1,6 @@
 // The Contact page: the form, its checks, the send on a worker and the feedback line.
 
+#include "find_child.h"
 #include "gui_test_main.h"
 #include "loopback_service.h"
 
@@ -32,22 +33,31 @@ private:
         return found;
     }
 
+    static QLineEdit *name_input(const ContactTab &tab) { return testapp::child<QLineEdit>(tab, "name_input"); }
+    static QLineEdit *email_input(const ContactTab &tab) { return testapp::child<QLineEdit>(tab, "email_input"); }
+    static QPlainTextEdit *message_input(const ContactTab &tab)
+    {
+        return testapp::child<QPlainTextEdit>(tab, "message_input");
+    }
+    static QPushButton *send_btn(const ContactTab &tab) { return testapp::child<QPushButton>(tab, "send_btn"); }
+    static QLabel *feedback_label(const ContactTab &tab) { return testapp::child<QLabel>(tab, "feedback_label"); }
+
     static void fill(ContactTab &tab, const QString &name, const QString &email, const QString &message)
     {
-        QTest::keyClicks(tab.name_input, name);
-        QTest::keyClicks(tab.email_input, email);
+        QTest::keyClicks(name_input(tab), name);
+        QTest::keyClicks(email_input(tab), email);
         // Line breaks as the Return key types them.
         const QStringList lines = message.split(QLatin1Char('\n'));
         for (int i = 0; i < lines.size(); ++i) {
             if (i > 0)
-                QTest::keyClick(tab.message_input, Qt::Key_Return);
-            QTest::keyClicks(tab.message_input, lines.at(i));
+                QTest::keyClick(message_input(tab), Qt::Key_Return);
+            QTest::keyClicks(message_input(tab), lines.at(i));
         }
     }
 
     static QString feedback_colour(const ContactTab &tab)
     {
-        const QString style = tab.feedback_label->styleSheet();
+        const QString style = feedback_label(tab)->styleSheet();
         if (style.contains(QLatin1String("#63d67a")))
             return QStringLiteral("success");
         if (style.contains(QLatin1String("#ffb84d")))
@@ -55,7 +65,7 @@ private:
         return style;
     }
 
-    static bool idle(const ContactTab &tab) { return tab.send_btn->isEnabled(); }
+    static bool idle(const ContactTab &tab) { return send_btn(tab)->isEnabled(); }
 
 private slots:
     void initTestCase()
@@ -92,16 +102,16 @@ private slots:
         QFETCH(QString, message);
         const int before = contact_requests().size();
         ContactTab tab(QStringLiteral("en"), service->context());
-        QVERIFY(tab.feedback_label->isHidden());
+        QVERIFY(feedback_label(tab)->isHidden());
         fill(tab, name, email, message);
-        QTest::mouseClick(tab.send_btn, Qt::LeftButton);
+        QTest::mouseClick(send_btn(tab), Qt::LeftButton);
 
         const ui_text::Texts t(QStringLiteral("en"));
-        QVERIFY(!tab.feedback_label->isHidden());
-        QCOMPARE(tab.feedback_label->text(), t(QStringLiteral("contact_error_fields")));
+        QVERIFY(!feedback_label(tab)->isHidden());
+        QCOMPARE(feedback_label(tab)->text(), t(QStringLiteral("contact_error_fields")));
         QCOMPARE(feedback_colour(tab), QStringLiteral("failure"));
         QVERIFY(idle(tab));
-        QCOMPARE(tab.send_btn->text(), t(QStringLiteral("contact_send_btn")));
+        QCOMPARE(send_btn(tab)->text(), t(QStringLiteral("contact_send_btn")));
         QTest::qWait(200);
         QCOMPARE(contact_requests().size(), before);
         QCOMPARE(OneShotWorker::alive(), 0);
@@ -117,20 +127,20 @@ private slots:
         ContactTab tab(QStringLiteral("tr"), service->context());
         fill(tab, QStringLiteral("  Ada Lovelace "), QStringLiteral(" ada@example.org"),
              QStringLiteral("\n  First line\nsecond line  \n"));
-        QTest::mouseClick(tab.send_btn, Qt::LeftButton);
+        QTest::mouseClick(send_btn(tab), Qt::LeftButton);
 
         const ui_text::Texts t(QStringLiteral("tr"));
         // Sending: the button says so and cannot be pressed again.
-        QVERIFY(!tab.send_btn->isEnabled());
-        QCOMPARE(tab.send_btn->text(), t(QStringLiteral("contact_sending")));
+        QVERIFY(!send_btn(tab)->isEnabled());
+        QCOMPARE(send_btn(tab)->text(), t(QStringLiteral("contact_sending")));
 
         QTRY_VERIFY_WITH_TIMEOUT(idle(tab), 10000);
-        QCOMPARE(tab.send_btn->text(), t(QStringLiteral("contact_send_btn")));
-        QCOMPARE(tab.feedback_label->text(), t(QStringLiteral("contact_success")));
+        QCOMPARE(send_btn(tab)->text(), t(QStringLiteral("contact_send_btn")));
+        QCOMPARE(feedback_label(tab)->text(), t(QStringLiteral("contact_success")));
         QCOMPARE(feedback_colour(tab), QStringLiteral("success"));
-        QVERIFY(tab.name_input->text().isEmpty());
-        QVERIFY(tab.email_input->text().isEmpty());
-        QVERIFY(tab.message_input->toPlainText().isEmpty());
+        QVERIFY(name_input(tab)->text().isEmpty());
+        QVERIFY(email_input(tab)->text().isEmpty());
+        QVERIFY(message_input(tab)->toPlainText().isEmpty());
 
         // Exactly one message, its three texts trimmed, inner line breaks kept.
         const QList<testnet::Request> sent = contact_requests();
@@ -167,17 +177,17 @@ private slots:
 
         ContactTab tab(lang, service->context());
         fill(tab, QStringLiteral("Ada"), QStringLiteral("not-an-address"), QStringLiteral("Hello"));
-        QTest::mouseClick(tab.send_btn, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!tab.feedback_label->isHidden(), 10000);
+        QTest::mouseClick(send_btn(tab), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!feedback_label(tab)->isHidden(), 10000);
 
         // The fixed Turkish text, whatever the interface language.
-        QCOMPARE(ui_text::plain(tab.feedback_label->text()), shown);
+        QCOMPARE(ui_text::plain(feedback_label(tab)->text()), shown);
         QCOMPARE(feedback_colour(tab), QStringLiteral("failure"));
         QVERIFY(idle(tab));
-        QCOMPARE(tab.send_btn->text(), ui_text::Texts(lang)(QStringLiteral("contact_send_btn")));
-        QCOMPARE(tab.name_input->text(), QStringLiteral("Ada"));
-        QCOMPARE(tab.email_input->text(), QStringLiteral("not-an-address"));
-        QCOMPARE(tab.message_input->toPlainText(), QStringLiteral("Hello"));
+        QCOMPARE(send_btn(tab)->text(), ui_text::Texts(lang)(QStringLiteral("contact_send_btn")));
+        QCOMPARE(name_input(tab)->text(), QStringLiteral("Ada"));
+        QCOMPARE(email_input(tab)->text(), QStringLiteral("not-an-address"));
+        QCOMPARE(message_input(tab)->toPlainText(), QStringLiteral("Hello"));
         QTRY_COMPARE(OneShotWorker::alive(), 0);
     }
 
@@ -185,22 +195,22 @@ private slots:
     {
         auto context = std::make_shared<AppContext>();
         const QString dead = QStringLiteral("https://127.0.0.1:%1").arg(testnet::closed_port());
-        context->service = telemetry::_Service::at(dead, dead + QLatin1Char('/'), {});
+        context->service = telemetry::Service::at(dead, dead + QLatin1Char('/'), {});
 
         ContactTab tab(QStringLiteral("en"), context);
         fill(tab, QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("Hello"));
-        QTest::mouseClick(tab.send_btn, Qt::LeftButton);
+        QTest::mouseClick(send_btn(tab), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(idle(tab), 15000);
-        QCOMPARE(tab.feedback_label->text(), telemetry::contact_error_no_connection());
+        QCOMPARE(feedback_label(tab)->text(), telemetry::contact_error_no_connection());
         QCOMPARE(feedback_colour(tab), QStringLiteral("failure"));
 
         // A second press sends again and ends the same way.
-        tab.feedback_label->clear();
-        QTest::mouseClick(tab.send_btn, Qt::LeftButton);
-        QVERIFY(!tab.send_btn->isEnabled());
+        feedback_label(tab)->clear();
+        QTest::mouseClick(send_btn(tab), Qt::LeftButton);
+        QVERIFY(!send_btn(tab)->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(idle(tab), 15000);
-        QCOMPARE(tab.feedback_label->text(), telemetry::contact_error_no_connection());
-        QCOMPARE(tab.message_input->toPlainText(), QStringLiteral("Hello"));
+        QCOMPARE(feedback_label(tab)->text(), telemetry::contact_error_no_connection());
+        QCOMPARE(message_input(tab)->toPlainText(), QStringLiteral("Hello"));
         QTRY_COMPARE(OneShotWorker::alive(), 0);
     }
 
@@ -213,7 +223,7 @@ private slots:
 
         auto *tab = new ContactTab(QStringLiteral("en"), service->context());
         fill(*tab, QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("Sent, then closed"));
-        QTest::mouseClick(tab->send_btn, Qt::LeftButton);
+        QTest::mouseClick(send_btn(*tab), Qt::LeftButton);
         delete tab; // as a language change does, while the worker runs
 
         QTRY_COMPARE_WITH_TIMEOUT(contact_requests().size(), before + 1, 10000);

@@ -1,6 +1,7 @@
 // The Settings page: the language selector leads to the window's language change, and the usage
 // check box stores its state at every change and at no other time.
 
+#include "find_child.h"
 #include "gui_test_main.h"
 #include "loopback_service.h"
 
@@ -58,37 +59,38 @@ private slots:
             QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp"))
                 .setValue(QStringLiteral("send_usage_ping"), before);
 
-        SettingsTab tab(QStringLiteral("en"), service->context(), {});
+        SettingsTab tab(QStringLiteral("en"), service->context());
         tab.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
-        QCOMPARE(tab.usage_checkbox->isChecked(), ticked);
+        QCOMPARE(testapp::child<QCheckBox>(tab, "usage_checkbox")->isChecked(), ticked);
         // Building the page stored nothing.
         QCOMPARE(stored("send_usage_ping"), before);
         QCOMPARE(QSettings(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp")).allKeys().size(),
                  before.isValid() ? 1 : 0);
 
-        click(tab.usage_checkbox);
-        QCOMPARE(tab.usage_checkbox->isChecked(), !ticked);
+        click(testapp::child<QCheckBox>(tab, "usage_checkbox"));
+        QCOMPARE(testapp::child<QCheckBox>(tab, "usage_checkbox")->isChecked(), !ticked);
         QCOMPARE(stored("send_usage_ping"), QVariant(!ticked));
-        click(tab.usage_checkbox);
+        click(testapp::child<QCheckBox>(tab, "usage_checkbox"));
         QCOMPARE(stored("send_usage_ping"), QVariant(ticked));
     }
 
     void page_texts_and_selector()
     {
-        SettingsTab tab(QStringLiteral("ar"), service->context(), {});
+        SettingsTab tab(QStringLiteral("ar"), service->context());
         const ui_text::Texts t(QStringLiteral("ar"));
-        QCOMPARE(tab.usage_checkbox->text(), t(QStringLiteral("settings_usage_checkbox")));
+        QCOMPARE(testapp::child<QCheckBox>(tab, "usage_checkbox")->text(),
+                 t(QStringLiteral("settings_usage_checkbox")));
         QStringList codes;
         QStringList names;
-        for (int i = 0; i < tab.lang_combo->count(); ++i) {
-            codes << tab.lang_combo->itemData(i).toString();
-            names << tab.lang_combo->itemText(i);
+        for (int i = 0; i < testapp::child<QComboBox>(tab, "lang_combo")->count(); ++i) {
+            codes << testapp::child<QComboBox>(tab, "lang_combo")->itemData(i).toString();
+            names << testapp::child<QComboBox>(tab, "lang_combo")->itemText(i);
         }
         QCOMPARE(codes, (QStringList{"tr", "en", "de", "es", "ru", "zh", "ja", "ar"}));
         QCOMPARE(names,
                  (QStringList{"Türkçe", "English", "Deutsch", "Español", "Русский", "中文", "日本語", "العربية"}));
-        QCOMPARE(tab.lang_combo->currentData().toString(), QStringLiteral("ar"));
+        QCOMPARE(testapp::child<QComboBox>(tab, "lang_combo")->currentData().toString(), QStringLiteral("ar"));
     }
 
     void another_language_rebuilds_the_window()
@@ -100,16 +102,17 @@ private slots:
         const int position = window.tabs->indexOf(settings);
         QVERIFY(position > 0);
 
-        QTest::keyClick(settings->lang_combo, Qt::Key_Down); // Türkçe -> English
+        QTest::keyClick(testapp::child<QComboBox>(*settings, "lang_combo"), Qt::Key_Down); // Türkçe -> English
         QCOMPARE(rebuilt.count(), 1);
         QCOMPARE(window.lang, QStringLiteral("en"));
         QCOMPARE(stored("app_language").toString(), QStringLiteral("en"));
 
         auto *replacement = qobject_cast<SettingsTab *>(window.settings_tab);
         QVERIFY(replacement && replacement != settings);
-        QCOMPARE(replacement->lang_combo->currentData().toString(), QStringLiteral("en"));
+        QCOMPARE(testapp::child<QComboBox>(*replacement, "lang_combo")->currentData().toString(), QStringLiteral("en"));
         const ui_text::Texts en(QStringLiteral("en"));
-        QCOMPARE(replacement->usage_checkbox->text(), en(QStringLiteral("settings_usage_checkbox")));
+        QCOMPARE(testapp::child<QCheckBox>(*replacement, "usage_checkbox")->text(),
+                 en(QStringLiteral("settings_usage_checkbox")));
         QCOMPARE(window.tabs->indexOf(replacement), position);
         QCOMPARE(window.tabs->tabText(position), en(QStringLiteral("tab_settings")));
         QCOMPARE(window.tabs->tabText(position + 1), en(QStringLiteral("tab_updates")));
@@ -122,10 +125,11 @@ private slots:
         QWidget *pages = window.tabs;
         // A page showing English beside a Turkish window: choosing Turkish there names the
         // language in use.
-        SettingsTab tab(QStringLiteral("en"), service->context(),
-                        [&window](const QString &code) { window._on_language_changed(code); });
-        QTest::keyClick(tab.lang_combo, Qt::Key_Up); // English -> Türkçe
-        QCOMPARE(tab.lang_combo->currentData().toString(), QStringLiteral("tr"));
+        SettingsTab tab(QStringLiteral("en"), service->context());
+        connect(&tab, &SettingsTab::language_changed, &window,
+                [&window](const QString &code) { window._on_language_changed(code); });
+        QTest::keyClick(testapp::child<QComboBox>(tab, "lang_combo"), Qt::Key_Up); // English -> Türkçe
+        QCOMPARE(testapp::child<QComboBox>(tab, "lang_combo")->currentData().toString(), QStringLiteral("tr"));
         QCOMPARE(rebuilt.count(), 0);
         QCOMPARE(window.tabs, pages);
         QVERIFY(!stored("app_language").isValid());

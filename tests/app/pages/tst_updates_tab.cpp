@@ -1,6 +1,7 @@
 // The Updates page: the check at every build and on request, the status line and its colour,
 // and the download link with the addresses it may open.
 
+#include "find_child.h"
 #include "gui_test_main.h"
 #include "loopback_service.h"
 #include "url_capture.h"
@@ -29,11 +30,19 @@ private:
         service->server().answer("GET", testapp::LoopbackService::VERSION_PATH, answer);
     }
 
-    static void wait_for_result(UpdatesTab &tab) { QTRY_VERIFY_WITH_TIMEOUT(tab.check_btn->isEnabled(), 15000); }
+    static QLabel *current_version_label(const UpdatesTab &tab)
+    {
+        return testapp::child<QLabel>(tab, "current_version_label");
+    }
+    static QLabel *status_label(const UpdatesTab &tab) { return testapp::child<QLabel>(tab, "status_label"); }
+    static QPushButton *check_btn(const UpdatesTab &tab) { return testapp::child<QPushButton>(tab, "check_btn"); }
+    static QLabel *download_link(const UpdatesTab &tab) { return testapp::child<QLabel>(tab, "download_link"); }
+
+    static void wait_for_result(UpdatesTab &tab) { QTRY_VERIFY_WITH_TIMEOUT(check_btn(tab)->isEnabled(), 15000); }
 
     static QString colour(const UpdatesTab &tab)
     {
-        const QString style = tab.status_label->styleSheet();
+        const QString style = status_label(tab)->styleSheet();
         for (const char *c : {"#8a919c", "#ffc94a", "#63d67a"})
             if (style.contains(QLatin1String(c)))
                 return QLatin1String(c);
@@ -46,7 +55,7 @@ private:
         tab.resize(700, 400);
         tab.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
-        QLabel *link = tab.download_link;
+        QLabel *link = download_link(tab);
         QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->contentsRect().left() + 12, link->height() / 2));
     }
 
@@ -65,10 +74,10 @@ private slots:
     {
         answer_version("{\"latest_version\":\"1.0.0\"}", 300);
         UpdatesTab tab(QStringLiteral("en"), service->context());
-        QCOMPARE(tab.current_version_label->text(), t(QStringLiteral("updates_current_prefix")) + "1.0.0");
-        QCOMPARE(tab.status_label->text(), t(QStringLiteral("updates_checking")));
+        QCOMPARE(current_version_label(tab)->text(), t(QStringLiteral("updates_current_prefix")) + "1.0.0");
+        QCOMPARE(status_label(tab)->text(), t(QStringLiteral("updates_checking")));
         QCOMPARE(colour(tab), QStringLiteral("#8a919c"));
-        QVERIFY(!tab.check_btn->isEnabled());
+        QVERIFY(!check_btn(tab)->isEnabled());
         wait_for_result(tab);
     }
 
@@ -76,9 +85,9 @@ private slots:
     {
         UpdatesTab tab(QStringLiteral("en"), testapp::LoopbackService::closed_context());
         wait_for_result(tab);
-        QCOMPARE(tab.status_label->text(), t(QStringLiteral("updates_no_internet")));
+        QCOMPARE(status_label(tab)->text(), t(QStringLiteral("updates_no_internet")));
         QCOMPARE(colour(tab), QStringLiteral("#8a919c"));
-        QVERIFY(tab.download_link->text().isEmpty());
+        QVERIFY(download_link(tab)->text().isEmpty());
     }
 
     void newer_version_shows_amber_line_and_escaped_link_that_opens()
@@ -88,11 +97,11 @@ private slots:
         UpdatesTab tab(QStringLiteral("en"), service->context());
         wait_for_result(tab);
 
-        QCOMPARE(tab.status_label->text(), t(QStringLiteral("updates_available_prefix")) + "1.0.0 -> 1.1.0");
-        QCOMPARE(tab.status_label->styleSheet(), QStringLiteral("color: #ffc94a; font-weight: bold;"));
-        QCOMPARE(tab.download_link->text(), QStringLiteral("<a href=\"https://dl.example/get?v=1.1.0&amp;os=win\" "
-                                                           "style=\"color:#ffc94a;\">%1</a>")
-                                                .arg(t(QStringLiteral("updates_download_link"))));
+        QCOMPARE(status_label(tab)->text(), t(QStringLiteral("updates_available_prefix")) + "1.0.0 -> 1.1.0");
+        QCOMPARE(status_label(tab)->styleSheet(), QStringLiteral("color: #ffc94a; font-weight: bold;"));
+        QCOMPARE(download_link(tab)->text(), QStringLiteral("<a href=\"https://dl.example/get?v=1.1.0&amp;os=win\" "
+                                                            "style=\"color:#ffc94a;\">%1</a>")
+                                                 .arg(t(QStringLiteral("updates_download_link"))));
 
         click_link(tab);
         QCOMPARE(capture.opened, QList<QUrl>{QUrl(QStringLiteral("https://dl.example/get?v=1.1.0&os=win"))});
@@ -123,8 +132,8 @@ private slots:
 
         QCOMPARE(colour(tab), QStringLiteral("#ffc94a"));
         const QString page = context->service.download_page_url();
-        QVERIFY2(tab.download_link->text().startsWith(QStringLiteral("<a href=\"%1\"").arg(page.toHtmlEscaped())),
-                 qPrintable(tab.download_link->text()));
+        QVERIFY2(download_link(tab)->text().startsWith(QStringLiteral("<a href=\"%1\"").arg(page.toHtmlEscaped())),
+                 qPrintable(download_link(tab)->text()));
         click_link(tab);
         QCOMPARE(capture.opened, QList<QUrl>{QUrl(page)});
     }
@@ -136,9 +145,9 @@ private slots:
         UpdatesTab tab(QStringLiteral("en"), service->context());
         wait_for_result(tab);
 
-        QCOMPARE(tab.status_label->textFormat(), Qt::PlainText);
+        QCOMPARE(status_label(tab)->textFormat(), Qt::PlainText);
         const QString shown = latest.left(63) + QChar(0x2026);
-        QCOMPARE(tab.status_label->text(), t(QStringLiteral("updates_available_prefix")) + "1.0.0 -> " + shown);
+        QCOMPARE(status_label(tab)->text(), t(QStringLiteral("updates_available_prefix")) + "1.0.0 -> " + shown);
         QCOMPARE(UpdatesTab::shown_version(QStringLiteral("1.2.3")), QStringLiteral("1.2.3"));
         QCOMPARE(UpdatesTab::shown_version(QString(64, QLatin1Char('1'))), QString(64, QLatin1Char('1')));
         // A character outside the basic plane is kept whole or left out, never halved.
@@ -150,33 +159,33 @@ private slots:
     {
         UpdatesTab tab(QStringLiteral("en"), service->context());
         wait_for_result(tab);
-        QCOMPARE(tab.status_label->text(), t(QStringLiteral("updates_uptodate")));
-        QCOMPARE(tab.status_label->styleSheet(), QStringLiteral("color: #63d67a;"));
-        QVERIFY(tab.download_link->text().isEmpty());
+        QCOMPARE(status_label(tab)->text(), t(QStringLiteral("updates_uptodate")));
+        QCOMPARE(status_label(tab)->styleSheet(), QStringLiteral("color: #63d67a;"));
+        QVERIFY(download_link(tab)->text().isEmpty());
 
         // The next check cannot reach the service: checking, then no internet, both green.
         auto failing = testnet::Answer::html(503);
         failing.delay_ms = 300;
         service->server().answer("GET", testapp::LoopbackService::VERSION_PATH, failing);
-        QTest::mouseClick(tab.check_btn, Qt::LeftButton);
-        QCOMPARE(tab.status_label->text(), t(QStringLiteral("updates_checking")));
+        QTest::mouseClick(check_btn(tab), Qt::LeftButton);
+        QCOMPARE(status_label(tab)->text(), t(QStringLiteral("updates_checking")));
         QCOMPARE(colour(tab), QStringLiteral("#63d67a"));
-        QVERIFY(!tab.check_btn->isEnabled());
+        QVERIFY(!check_btn(tab)->isEnabled());
         wait_for_result(tab);
-        QCOMPARE(tab.status_label->text(), t(QStringLiteral("updates_no_internet")));
+        QCOMPARE(status_label(tab)->text(), t(QStringLiteral("updates_no_internet")));
         QCOMPARE(colour(tab), QStringLiteral("#63d67a"));
 
         // A newer version after all: amber and the link; then up to date again: no link.
         answer_version("{\"latest_version\":\"1.0.1\"}");
-        QTest::mouseClick(tab.check_btn, Qt::LeftButton);
+        QTest::mouseClick(check_btn(tab), Qt::LeftButton);
         wait_for_result(tab);
         QCOMPARE(colour(tab), QStringLiteral("#ffc94a"));
-        QVERIFY(!tab.download_link->text().isEmpty());
+        QVERIFY(!download_link(tab)->text().isEmpty());
         answer_version("{\"latest_version\":\"\"}");
-        QTest::mouseClick(tab.check_btn, Qt::LeftButton);
+        QTest::mouseClick(check_btn(tab), Qt::LeftButton);
         wait_for_result(tab);
-        QCOMPARE(tab.status_label->text(), t(QStringLiteral("updates_uptodate")));
-        QVERIFY(tab.download_link->text().isEmpty());
+        QCOMPARE(status_label(tab)->text(), t(QStringLiteral("updates_uptodate")));
+        QVERIFY(download_link(tab)->text().isEmpty());
     }
 
     void page_destroyed_while_checking_drops_the_result()

@@ -148,7 +148,7 @@ private:
         auto context = service->context();
         context->verify_and_start = testapp::InstallerStandIn::capability(stand_in);
         const QString base = service->server().base_url();
-        context->download_address = [base](const QString &catalogue_url) {
+        context->download_address_map = [base](const QString &catalogue_url) {
             const QUrl original(catalogue_url);
             return base + original.path(QUrl::FullyEncoded) +
                    (original.hasQuery() ? QLatin1Char('?') + original.query(QUrl::FullyEncoded) : QString());
