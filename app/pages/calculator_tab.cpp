@@ -118,6 +118,13 @@ void CalculatorTab::_build_ui()
         this);
     ram_card = new HardwareCard(_title(QStringLiteral("card_ram")), t, std::nullopt, {}, this);
     mb_card = new HardwareCard(_title(QStringLiteral("card_motherboard")), t, std::nullopt, {}, this);
+    // Titles shown in capitals are read as written.
+    gpu_card->title_label->setAccessibleName(ui_text::plain(t(QStringLiteral("card_gpu"))));
+    cpu_card->title_label->setAccessibleName(ui_text::plain(t(QStringLiteral("card_cpu"))));
+    ram_card->title_label->setAccessibleName(ui_text::plain(t(QStringLiteral("card_ram"))));
+    mb_card->title_label->setAccessibleName(ui_text::plain(t(QStringLiteral("card_motherboard"))));
+    for (HardwareCard *card : {gpu_card, cpu_card, ram_card, mb_card})
+        accessibility::describe_card(card);
     gpu_card->setObjectName(QStringLiteral("GpuCard"));
     cpu_card->setObjectName(QStringLiteral("CpuCard"));
     ram_card->setObjectName(QStringLiteral("RamCard"));
@@ -136,6 +143,9 @@ void CalculatorTab::_build_ui()
     resolution_panel = new GroupPanel(_title(QStringLiteral("panel_resolution")), this);
     settings_panel = new GroupPanel(_title(QStringLiteral("panel_settings")), this);
     upscaling_panel = new GroupPanel(_title(QStringLiteral("panel_upscaling")), this);
+    resolution_panel->title_label->setAccessibleName(ui_text::plain(t(QStringLiteral("panel_resolution"))));
+    settings_panel->title_label->setAccessibleName(ui_text::plain(t(QStringLiteral("panel_settings"))));
+    upscaling_panel->title_label->setAccessibleName(ui_text::plain(t(QStringLiteral("panel_upscaling"))));
     std::vector<std::pair<QString, QString>> options;
     for (const QString &key : calculator::option_keys(calculator::RESOLUTION_MULT))
         options.emplace_back(key, resolution_label(key));
@@ -185,6 +195,10 @@ void CalculatorTab::_build_ui()
     table->setHorizontalHeaderLabels({_title(QStringLiteral("table_game")), _title(QStringLiteral("table_genre")),
                                       _title(QStringLiteral("table_fps")), _title(QStringLiteral("table_tier"))});
     table->setItemDelegateForColumn(2, new estimate_marks::Delegate(table));
+    // Headers shown in capitals are read as written.
+    const char *header_keys[]{"table_game", "table_genre", "table_fps", "table_tier"};
+    for (int c = 0; c < 4; ++c)
+        table->horizontalHeaderItem(c)->setData(Qt::AccessibleTextRole, ui_text::plain(t(QLatin1String(header_keys[c]))));
     QHeaderView *header = table->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int column = 1; column < 4; ++column)
@@ -237,7 +251,7 @@ void CalculatorTab::_fill_radio_group(GroupPanel *panel, const std::vector<std::
         group->addButton(button);
         panel->add_widget(button);
     }
-    accessibility::make_chip_group(group, panel->title_label->text(), t);
+    accessibility::make_chip_group(group, panel->title_label->accessibleName(), t);
 }
 
 void CalculatorTab::_start_detection()

@@ -14,7 +14,9 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace accessibility {
 
@@ -145,7 +147,9 @@ void make_chip_group(QButtonGroup *group, const QString &group_title, const ui_t
 
 void describe_card(HardwareCard *card)
 {
-    const QString title = ui_text::plain(card->title_label->text());
+    // A title shown in capitals keeps its written form for the screen reader.
+    const QString title = card->title_label->accessibleName().isEmpty() ? ui_text::plain(card->title_label->text())
+                                                                        : card->title_label->accessibleName();
     QStringList lines;
     for (const QLabel *label : {card->value_label, card->sub_label, card->badge_label})
         if (!label->text().isEmpty())
@@ -154,12 +158,13 @@ void describe_card(HardwareCard *card)
     if (!card->change_btn)
         return;
     card->change_btn->setAccessibleDescription(lines.value(0));
+    describe(card->change_btn, labelled(card->t, title, card->change_btn->text()));
+    if (card->selector)
+        describe(card->selector, title);
     if (card->property("_a11y_ready").toBool())
         return;
     card->setProperty("_a11y_ready", true);
-    describe(card->change_btn, labelled(card->t, title, card->change_btn->text()));
     if (card->selector) {
-        describe(card->selector, title);
         // Where a list's name is its current entry (AT-SPI), its label tells which card it is.
         card->title_label->setBuddy(card->selector);
         QComboBox *selector = card->selector;
@@ -176,6 +181,10 @@ void name_after_current_tab(QTabWidget *tabs)
     const auto rename = [tabs] { describe(tabs, tabs->tabText(tabs->currentIndex())); };
     rename();
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, rename);
+    // On a narrow window the bar shows scroll arrows; the arrow keys already move between tabs,
+    // so the arrows are no Tab stops of their own.
+    for (QToolButton *arrow : tabs->tabBar()->findChildren<QToolButton *>())
+        arrow->setFocusPolicy(Qt::NoFocus);
 }
 
 void make_results_table(QTableWidget *table, const ui_text::Texts &t)
@@ -189,7 +198,8 @@ void describe_cells(QTableWidget *table)
     QStringList headers;
     for (int c = 0; c < table->columnCount(); ++c) {
         const QTableWidgetItem *header = table->horizontalHeaderItem(c);
-        headers << (header ? ui_text::plain(header->text()) : QString());
+        const QString spoken = header ? header->data(Qt::AccessibleTextRole).toString() : QString();
+        headers << (!spoken.isEmpty() ? spoken : header ? ui_text::plain(header->text()) : QString());
     }
     // Roles that nothing paints: the view need not hear of them cell by cell.
     const QSignalBlocker quiet(table->model());

@@ -258,7 +258,7 @@ private slots:
         window->show();
         auto *usage = window->findChild<QCheckBox *>(QStringLiteral("usage_checkbox"));
         QVERIFY(usage);
-        window->findChild<QTabWidget *>()->setCurrentIndex(3);
+        window->findChild<QTabWidget *>()->setCurrentIndex(4);
         QTRY_VERIFY(usage->isVisible());
         QVERIFY(!usage->isChecked());
         EulaDialog dialog(QStringLiteral("en"));
@@ -286,7 +286,7 @@ private slots:
         window = std::make_unique<TessaroApp>(QStringLiteral("en"), service->context());
         window->show();
         auto *message = window->findChild<QPlainTextEdit *>(QStringLiteral("message_input"));
-        window->findChild<QTabWidget *>()->setCurrentIndex(2);
+        window->findChild<QTabWidget *>()->setCurrentIndex(3);
         QTRY_VERIFY(message->isVisible());
         message->setFocus();
         for (int i = 0; i < 20; ++i) {
@@ -309,6 +309,14 @@ private slots:
         for (const char *name : {"check_btn", "send_btn"}) {
             auto *button = window->findChild<QPushButton *>(QLatin1String(name));
             QVERIFY(button);
+            // A page is laid out when it is first shown: bring the button's own page to the front.
+            auto *tabs = window->findChild<QTabWidget *>();
+            for (QWidget *w = button; w; w = w->parentWidget())
+                if (tabs->indexOf(w) >= 0) {
+                    tabs->setCurrentWidget(w);
+                    break;
+                }
+            QTRY_VERIFY(button->isVisible());
             button->setEnabled(false);
             const QImage image = button->grab().toImage();
             QVERIFY2(!has_colour(image, image.rect(), QColor("#ffc94a"), 8), name);
@@ -422,7 +430,7 @@ private slots:
 
         // The empty message box's placeholder sits on the right, as the fields above.
         auto *message = window->findChild<QPlainTextEdit *>(QStringLiteral("message_input"));
-        window->findChild<QTabWidget *>()->setCurrentIndex(2);
+        window->findChild<QTabWidget *>()->setCurrentIndex(3);
         QTRY_VERIFY(message->isVisible());
         const QImage image = message->viewport()->grab().toImage();
         int leftmost = image.width();
