@@ -148,10 +148,11 @@ check(wait_for(lambda: any(o.name in (T["status_online"], T["status_offline"]) f
       "the connectivity text after the first probe")
 
 # The table: named, cells read as text with their column header as description.
+# The comparison tab has a table of its own; the calculator's is the one named for its results.
 tables = [o for o in objects if o.getRole() == pyatspi.ROLE_TABLE]
-check(len(tables) == 1, "one table")
-table = tables[0]
-check(table.name == T["a11y_results_table"], f"table name '{table.name}'")
+named = [o for o in tables if o.name == T["a11y_results_table"]]
+check(len(named) == 1, f"one results table among {[o.name for o in tables]}")
+table = named[0] if named else tables[0]
 cells = table.queryTable()
 check(cells.nColumns == 4, "four columns")
 headers = [T["table_game"], T["table_genre"], T["table_fps"], T["table_tier"]]
