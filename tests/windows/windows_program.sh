@@ -140,6 +140,7 @@ if [ "$mode" = tests ]; then
     # fails the server's side of the handshake, and Qt's Schannel backend loads no EC server key.
     host_only='tst_closest_match|tst_name_matching|tst_startup|tst_main_window|tst_app_lifecycle'
     host_only+='|tst_settings_tab|tst_contact_tab|tst_updates_tab|tst_extra_software_panel'
+    host_only+='|tst_accessibility|tst_first_screen'
     # The command-line test reads the programs' output through pipes, which arrive empty under
     # Wine; the console program is checked below through files instead.
     host_only+='|tst_command_line'
@@ -347,6 +348,9 @@ if [ "$mode" = installer ]; then
     cli_status=0
     isolated "$wine" "$installed/bin/tessaro-cli.exe" --estimate --ram lots >"$out" 2>/dev/null || cli_status=$?
     check "tessaro-cli.exe refuses a bad value with status 2" '[ $cli_status -eq 2 ] && [ ! -s "$out" ]'
+    # The console runs had no display: their Wine session must be gone before a window is made.
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w
     rm -f "$out"
 
     export TESSARO_EXE="C:\\Program Files\\Tessaro\\bin\\tessaro.exe" WATCH=$watch WINE=$wine WINESERVER=$wineserver
@@ -354,6 +358,8 @@ if [ "$mode" = installer ]; then
     on_screen '
         "$WINE" "$TESSARO_EXE" & program=$!
         "$WINE" "$WATCH" 90 terms close; found=$?
+        # A dialog that never came leaves nothing to wait for.
+        [ $found -eq 0 ] || "$WINESERVER" -k
         wait $program; "$WINESERVER" -w; exit $found' || shown=$?
     check "the installed program shows its terms dialog" '[ $shown -eq 0 ]'
 
