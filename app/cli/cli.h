@@ -93,4 +93,7 @@ std::optional<QByteArray> render(const calculator::Databases &db, const Options 
 // marks none.
 int display_width(const QString &text);
 
+// One CSV record (RFC 4180): fields quoted where they need it, CRLF at the end.
+QString csv_line(const QStringList &fields);
+
 } // namespace cli

@@ -230,22 +230,6 @@ QByteArray comparison_json(const calculator::Comparison &c, const Options &o, co
 
 // --- CSV (RFC 4180) -------------------------------------------------------------------------------
 
-QString csv_field(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-QString csv_line(const QStringList &fields)
-{
-    QStringList quoted;
-    for (const QString &f : fields)
-        quoted << csv_field(f);
-    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-}
-
 QString estimate_csv(const std::vector<calculator::EstimateRow> &rows, const Labels &labels)
 {
     QString out = csv_line({QStringLiteral("id"), QStringLiteral("game"), QStringLiteral("genre"),
@@ -325,6 +309,24 @@ std::optional<QByteArray> render(const calculator::Databases &db, const Options 
         break;
     }
     return estimate_text(*rows, options, labels, current).toUtf8();
+}
+
+// --- CSV shared with the comparison tab --------------------------------------------------------
+
+static QString csv_field(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString csv_line(const QStringList &fields)
+{
+    QStringList quoted;
+    for (const QString &f : fields)
+        quoted << csv_field(f);
+    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
 }
 
 } // namespace cli

@@ -68,22 +68,6 @@ public:
     }
 };
 
-QString csv_field(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-QString csv_line(const QStringList &fields)
-{
-    QStringList quoted;
-    for (const QString &f : fields)
-        quoted << csv_field(f);
-    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-}
-
 // Columns two spaces apart, each as wide as its widest cell on screen; no trailing spaces.
 QString aligned(const QList<QStringList> &rows, const QList<bool> &right_aligned)
 {
@@ -533,10 +517,10 @@ QByteArray ComparisonTab::_csv() const
 {
     if (!_comparison)
         return QByteArray();
-    QString out = csv_line({_tr(QStringLiteral("table_game")), _tr(QStringLiteral("table_genre")),
-                            _tr(QStringLiteral("compare_col_now")), _tr(QStringLiteral("compare_col_candidate")),
-                            _tr(QStringLiteral("compare_col_change")) + QStringLiteral(" (%)"),
-                            _tr(QStringLiteral("compare_col_tier"))});
+    QString out = cli::csv_line({_tr(QStringLiteral("table_game")), _tr(QStringLiteral("table_genre")),
+                                 _tr(QStringLiteral("compare_col_now")), _tr(QStringLiteral("compare_col_candidate")),
+                                 _tr(QStringLiteral("compare_col_change")) + QStringLiteral(" (%)"),
+                                 _tr(QStringLiteral("compare_col_tier"))});
     // Every game, whatever the search keeps: first those the table shows, in its order.
     std::vector<int> order = _shown_rows();
     std::vector<bool> taken(_comparison->rows.size(), false);
@@ -547,9 +531,10 @@ QByteArray ComparisonTab::_csv() const
             order.push_back(i);
     for (const int i : order) {
         const calculator::ComparisonRow &row = _comparison->rows[size_t(i)];
-        out += csv_line({row.game->name, app_i18n::translate_genre(row.game->genre, lang), QString::number(row.fps_now),
-                         QString::number(row.fps_candidate), QString::number(std::lround(row.change_percent)),
-                         _tr(QStringLiteral("tier_") + QLatin1String(row.tier_candidate->key))});
+        out += cli::csv_line({row.game->name, app_i18n::translate_genre(row.game->genre, lang),
+                              QString::number(row.fps_now), QString::number(row.fps_candidate),
+                              QString::number(std::lround(row.change_percent)),
+                              _tr(QStringLiteral("tier_") + QLatin1String(row.tier_candidate->key))});
     }
     // The byte-order mark lets spreadsheet programs on Windows read the file as UTF-8.
     return QByteArrayLiteral("\xEF\xBB\xBF") + out.toUtf8();
