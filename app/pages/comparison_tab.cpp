@@ -226,6 +226,15 @@ QWidget *ComparisonTab::_build_machine_row()
         theme::set_class(label, "CardSub");
         return label;
     };
+    // The GPU, CPU and RAM rows of a card, below its title.
+    auto part_rows = [&caption](QGridLayout *grid, QWidget *gpu, QWidget *cpu, QWidget *ram) {
+        grid->addWidget(caption(QStringLiteral("GPU")), 1, 0);
+        grid->addWidget(gpu, 1, 1);
+        grid->addWidget(caption(QStringLiteral("CPU")), 2, 0);
+        grid->addWidget(cpu, 2, 1);
+        grid->addWidget(caption(QStringLiteral("RAM")), 3, 0);
+        grid->addWidget(ram, 3, 1);
+    };
     auto value = [](const char *name) {
         auto *label = new QLabel;
         label->setObjectName(QLatin1String(name));
@@ -242,12 +251,7 @@ QWidget *ComparisonTab::_build_machine_row()
     _now_options->setObjectName(QStringLiteral("CompareNowOptions"));
     theme::set_class(_now_options, "CardSub");
     _now_options->setWordWrap(true);
-    now_grid->addWidget(caption(QStringLiteral("GPU")), 1, 0);
-    now_grid->addWidget(_now_gpu, 1, 1);
-    now_grid->addWidget(caption(QStringLiteral("CPU")), 2, 0);
-    now_grid->addWidget(_now_cpu, 2, 1);
-    now_grid->addWidget(caption(QStringLiteral("RAM")), 3, 0);
-    now_grid->addWidget(_now_ram, 3, 1);
+    part_rows(now_grid, _now_gpu, _now_cpu, _now_ram);
     now_grid->addWidget(_now_options, 4, 0, 1, 2);
     layout->addWidget(now_frame, 1);
 
@@ -262,12 +266,7 @@ QWidget *ComparisonTab::_build_machine_row()
     _ram_combo->setObjectName(QStringLiteral("CompareRam"));
     for (const int gb : RAM_SIZES)
         _ram_combo->addItem(gb_text(gb), gb);
-    candidate_grid->addWidget(caption(QStringLiteral("GPU")), 1, 0);
-    candidate_grid->addWidget(_gpu_combo, 1, 1);
-    candidate_grid->addWidget(caption(QStringLiteral("CPU")), 2, 0);
-    candidate_grid->addWidget(_cpu_combo, 2, 1);
-    candidate_grid->addWidget(caption(QStringLiteral("RAM")), 3, 0);
-    candidate_grid->addWidget(_ram_combo, 3, 1);
+    part_rows(candidate_grid, _gpu_combo, _cpu_combo, _ram_combo);
     candidate_grid->setRowStretch(4, 1);
     layout->addWidget(candidate_frame, 1);
 
