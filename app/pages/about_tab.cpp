@@ -9,10 +9,14 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-AboutTab::AboutTab(const QString &lang, const AppContextPtr &context, QWidget *parent) : QWidget(parent)
+AboutTab::AboutTab(const QString &lang, const AppContextPtr &context, QWidget *parent) : DeferredPage(parent), t(lang)
 {
     Q_UNUSED(context);
-    const ui_text::Texts t(lang);
+}
+
+void AboutTab::_build_ui()
+{
+    const QString &lang = t.language();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 30, 30, 30);

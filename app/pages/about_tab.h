@@ -4,11 +4,17 @@
 
 #include "app_context.h"
 
-#include <QWidget>
+#include "pages/deferred_page.h"
+#include "widgets/ui_text.h"
 
-class AboutTab : public QWidget {
+class AboutTab : public DeferredPage {
     Q_OBJECT
 
 public:
     AboutTab(const QString &lang, const AppContextPtr &context, QWidget *parent = nullptr);
+
+private:
+    void _build_ui() override;
+
+    const ui_text::Texts t;
 };

@@ -110,10 +110,7 @@ calculator::UpscalerSet upscalers_of(const calculator::GpuRecord *gpu)
 
 } // namespace
 
-ComparisonTab::ComparisonTab(const QString &lang_, QWidget *parent) : QWidget(parent), lang(lang_), t(lang_)
-{
-    _build_ui();
-}
+ComparisonTab::ComparisonTab(const QString &lang_, QWidget *parent) : DeferredPage(parent), lang(lang_), t(lang_) {}
 
 void ComparisonTab::_build_ui()
 {
@@ -199,6 +196,8 @@ void ComparisonTab::_build_ui()
 
     _content->hide();
     page->addWidget(_content, 1);
+    if (_current)
+        _show_machine(true);
 }
 
 QWidget *ComparisonTab::_build_machine_row()
@@ -304,6 +303,13 @@ void ComparisonTab::set_current_machine(const CalculatorMachine &machine)
         return;
     const bool first = !_current;
     _current = machine;
+    if (built())
+        _show_machine(first);
+}
+
+void ComparisonTab::_show_machine(bool first)
+{
+    const CalculatorMachine &machine = *_current;
     _now_gpu->setText(machine.gpu->name);
     _now_cpu->setText(machine.cpu->name);
     _now_ram->setText(gb_text(machine.ram_gb));

@@ -4,15 +4,16 @@
 // candidate GPU, CPU and memory size picked here, over every game with the calculator's options.
 // A summary line, a sortable table that the search box filters, and the comparison to take away:
 // copied as aligned text or saved as CSV. It runs no detection of its own: it waits for the
-// calculator page's machine, which the window forwards.
+// calculator page's machine, which the window forwards. Its widgets are made when it is first
+// shown; a machine that comes before waits in the page.
 
 #include "comparison.h"
+#include "pages/deferred_page.h"
 #include "pages/calculator_machine.h"
 #include "widgets/ui_text.h"
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
@@ -23,7 +24,7 @@ class QPushButton;
 class QTableWidget;
 class QWindow;
 
-class ComparisonTab : public QWidget {
+class ComparisonTab : public DeferredPage {
     Q_OBJECT
 
 public:
@@ -43,7 +44,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void _build_ui();
+    void _build_ui() override;
+    // Shows the calculator's machine; `first` when the page had none before.
+    void _show_machine(bool first);
     QWidget *_build_machine_row();
     QComboBox *_make_search_combo(const QString &object_name);
     void _preset_candidate();

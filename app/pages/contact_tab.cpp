@@ -40,8 +40,13 @@ private:
 } // namespace
 
 ContactTab::ContactTab(const QString &lang, const AppContextPtr &context, QWidget *parent)
-    : QWidget(parent), t(lang), _context(context)
+    : DeferredPage(parent), t(lang), _context(context)
 {
+}
+
+void ContactTab::_build_ui()
+{
+    const QString &lang = t.language();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 30, 30, 30);
     layout->setSpacing(12);

@@ -6,7 +6,7 @@
 #include "app_context.h"
 #include "widgets/ui_text.h"
 
-#include <QWidget>
+#include "pages/deferred_page.h"
 
 #include <optional>
 
@@ -15,7 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class ContactTab : public QWidget {
+class ContactTab : public DeferredPage {
     Q_OBJECT
 
 public:
@@ -31,6 +31,7 @@ private:
     void _send();
     void _on_sent(bool ok, const std::optional<QString> &error);
     void _show_feedback(const QString &text, bool ok);
+    void _build_ui() override;
 
     const ui_text::Texts t;
     const AppContextPtr _context;

@@ -11,10 +11,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-SettingsTab::SettingsTab(const QString &lang, const AppContextPtr &context, QWidget *parent) : QWidget(parent)
+SettingsTab::SettingsTab(const QString &lang, const AppContextPtr &context, QWidget *parent)
+    : DeferredPage(parent), t(lang)
 {
     Q_UNUSED(context);
-    const ui_text::Texts t(lang);
+}
+
+void SettingsTab::_build_ui()
+{
+    const QString &lang = t.language();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 30, 30, 30);

@@ -5,12 +5,13 @@
 
 #include "app_context.h"
 
-#include <QWidget>
+#include "pages/deferred_page.h"
+#include "widgets/ui_text.h"
 
 class QCheckBox;
 class QComboBox;
 
-class SettingsTab : public QWidget {
+class SettingsTab : public DeferredPage {
     Q_OBJECT
 
 public:
@@ -26,4 +27,7 @@ private:
 
     void _on_lang_changed(int index);
     void _on_usage_toggled(bool checked);
+    void _build_ui() override;
+
+    const ui_text::Texts t;
 };

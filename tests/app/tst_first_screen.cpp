@@ -256,9 +256,9 @@ private slots:
     {
         window = std::make_unique<TessaroApp>(QStringLiteral("en"), service->context());
         window->show();
+        window->findChild<QTabWidget *>()->setCurrentIndex(4);
         auto *usage = window->findChild<QCheckBox *>(QStringLiteral("usage_checkbox"));
         QVERIFY(usage);
-        window->findChild<QTabWidget *>()->setCurrentIndex(4);
         QTRY_VERIFY(usage->isVisible());
         QVERIFY(!usage->isChecked());
         EulaDialog dialog(QStringLiteral("en"));
@@ -285,8 +285,8 @@ private slots:
         dialog.show();
         window = std::make_unique<TessaroApp>(QStringLiteral("en"), service->context());
         window->show();
-        auto *message = window->findChild<QPlainTextEdit *>(QStringLiteral("message_input"));
         window->findChild<QTabWidget *>()->setCurrentIndex(3);
+        auto *message = window->findChild<QPlainTextEdit *>(QStringLiteral("message_input"));
         QTRY_VERIFY(message->isVisible());
         message->setFocus();
         for (int i = 0; i < 20; ++i) {
@@ -306,16 +306,13 @@ private slots:
     {
         window = std::make_unique<TessaroApp>(QStringLiteral("en"), service->context());
         window->show();
-        for (const char *name : {"check_btn", "send_btn"}) {
+        // Each button's page (Updates, Contact) is brought to the front first: a page is made and
+        // laid out when it is first shown.
+        const std::pair<const char *, int> buttons[] = {{"check_btn", 5}, {"send_btn", 3}};
+        for (const auto &[name, page] : buttons) {
+            window->findChild<QTabWidget *>()->setCurrentIndex(page);
             auto *button = window->findChild<QPushButton *>(QLatin1String(name));
             QVERIFY(button);
-            // A page is laid out when it is first shown: bring the button's own page to the front.
-            auto *tabs = window->findChild<QTabWidget *>();
-            for (QWidget *w = button; w; w = w->parentWidget())
-                if (tabs->indexOf(w) >= 0) {
-                    tabs->setCurrentWidget(w);
-                    break;
-                }
             QTRY_VERIFY(button->isVisible());
             button->setEnabled(false);
             const QImage image = button->grab().toImage();
@@ -429,8 +426,8 @@ private slots:
         QVERIFY(line.cursorToX(open + 2) < line.cursorToX(open + 5));
 
         // The empty message box's placeholder sits on the right, as the fields above.
-        auto *message = window->findChild<QPlainTextEdit *>(QStringLiteral("message_input"));
         window->findChild<QTabWidget *>()->setCurrentIndex(3);
+        auto *message = window->findChild<QPlainTextEdit *>(QStringLiteral("message_input"));
         QTRY_VERIFY(message->isVisible());
         const QImage image = message->viewport()->grab().toImage();
         int leftmost = image.width();

@@ -24,6 +24,7 @@ private slots:
     {
         QFETCH(QString, lang);
         AboutTab tab(lang, AppContext::production());
+        tab.show(); // its widgets are made when it is first shown
         const QString text = ui_text::plain(testapp::child<QLabel>(tab, "version_label")->text());
         QCOMPARE(text, app_i18n::get_translator(lang)(QStringLiteral("about_version_prefix")) + "1.0.0");
     }

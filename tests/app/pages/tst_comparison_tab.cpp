@@ -105,8 +105,8 @@ class TestComparisonTab : public QObject {
     const calculator::GpuRecord *gpu_now = nullptr;
     const calculator::CpuRecord *cpu_now = nullptr;
 
-    // A page given the calculator's machine: the first GPU and CPU of the databases at 1440p,
-    // ultra, upscaling off, with 16 GB.
+    // An open page given the calculator's machine: the first GPU and CPU of the databases at
+    // 1440p, ultra, upscaling off, with 16 GB.
     TestedTab *open_page(const QString &lang = QStringLiteral("en"))
     {
         page = std::make_unique<TestedTab>(lang);
@@ -115,6 +115,7 @@ class TestComparisonTab : public QObject {
         cpu_now = &calculator::CPUS().front();
         page->set_current_machine(
             {gpu_now, cpu_now, 16, QStringLiteral("1440p"), QStringLiteral("ultra"), QStringLiteral("off")});
+        page->show();
         return page.get();
     }
 
@@ -337,9 +338,6 @@ private slots:
     {
         TestedTab *p = open_page();
         auto *summary = child<QLabel>(p, "CompareSummary");
-        // Not shown yet: no screen, no refresh rate.
-        QVERIFY(!ui_text::plain(summary->text()).contains(QStringLiteral("Hz")));
-        p->show();
         QVERIFY(QTest::qWaitForWindowExposed(p));
         const qreal rate = p->windowHandle()->screen()->refreshRate();
         if (rate <= 0)
@@ -360,7 +358,9 @@ private slots:
         machine.gate = std::make_shared<testapp::Gate>();
         context->make_inventory_source = testapp::source_of(machine);
         TessaroApp window(QStringLiteral("en"), context);
+        window.show();
         QCOMPARE(window.tabs->tabText(1), key("en", "tab_compare"));
+        window.tabs->setCurrentIndex(1);
         QWidget *tab = window.tabs->widget(1);
         auto *waiting = child<QLabel>(tab, "CompareWaiting");
         QCOMPARE(ui_text::plain(waiting->text()), key("en", "compare_waiting"));
@@ -393,6 +393,7 @@ private slots:
         QWidget *rebuilt = window.tabs->widget(1);
         QVERIFY(rebuilt != tab);
         QCOMPARE(window.tabs->tabText(1), key("tr", "tab_compare"));
+        window.tabs->setCurrentIndex(1);
         QTRY_COMPARE(child<QTableWidget>(rebuilt, "CompareTable")->rowCount(), int(calculator::GAMES().size()));
         QVERIFY(OneShotWorker::wait_for_running(5000));
     }

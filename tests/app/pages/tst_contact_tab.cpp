@@ -102,6 +102,7 @@ private slots:
         QFETCH(QString, message);
         const int before = contact_requests().size();
         ContactTab tab(QStringLiteral("en"), service->context());
+        tab.show(); // its widgets are made when it is first shown
         QVERIFY(feedback_label(tab)->isHidden());
         fill(tab, name, email, message);
         QTest::mouseClick(send_btn(tab), Qt::LeftButton);
@@ -125,6 +126,7 @@ private slots:
         service->server().answer("POST", testapp::LoopbackService::CONTACT_PATH, answer);
 
         ContactTab tab(QStringLiteral("tr"), service->context());
+        tab.show(); // its widgets are made when it is first shown
         fill(tab, QStringLiteral("  Ada Lovelace "), QStringLiteral(" ada@example.org"),
              QStringLiteral("\n  First line\nsecond line  \n"));
         QTest::mouseClick(send_btn(tab), Qt::LeftButton);
@@ -176,6 +178,7 @@ private slots:
         service->server().answer("POST", testapp::LoopbackService::CONTACT_PATH, testnet::Answer::json(status, body));
 
         ContactTab tab(lang, service->context());
+        tab.show(); // its widgets are made when it is first shown
         fill(tab, QStringLiteral("Ada"), QStringLiteral("not-an-address"), QStringLiteral("Hello"));
         QTest::mouseClick(send_btn(tab), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!feedback_label(tab)->isHidden(), 10000);
@@ -198,6 +201,7 @@ private slots:
         context->service = telemetry::Service::at(dead, dead + QLatin1Char('/'), {});
 
         ContactTab tab(QStringLiteral("en"), context);
+        tab.show(); // its widgets are made when it is first shown
         fill(tab, QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("Hello"));
         QTest::mouseClick(send_btn(tab), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(idle(tab), 15000);
@@ -222,6 +226,7 @@ private slots:
         const int before = contact_requests().size();
 
         auto *tab = new ContactTab(QStringLiteral("en"), service->context());
+        tab->show(); // its widgets are made when it is first shown
         fill(*tab, QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("Sent, then closed"));
         QTest::mouseClick(send_btn(*tab), Qt::LeftButton);
         delete tab; // as a language change does, while the worker runs

@@ -78,6 +78,7 @@ private slots:
     void page_texts_and_selector()
     {
         SettingsTab tab(QStringLiteral("ar"), service->context());
+        tab.show(); // its widgets are made when it is first shown
         const ui_text::Texts t(QStringLiteral("ar"));
         QCOMPARE(testapp::child<QCheckBox>(tab, "usage_checkbox")->text(),
                  t(QStringLiteral("settings_usage_checkbox")));
@@ -101,6 +102,8 @@ private slots:
         QVERIFY(settings);
         const int position = window.tabs->indexOf(settings);
         QVERIFY(position > 0);
+        window.show();
+        window.tabs->setCurrentIndex(position);
 
         QTest::keyClick(testapp::child<QComboBox>(*settings, "lang_combo"), Qt::Key_Down); // Türkçe -> English
         QCOMPARE(rebuilt.count(), 1);
@@ -109,6 +112,7 @@ private slots:
 
         auto *replacement = qobject_cast<SettingsTab *>(window.settings_tab);
         QVERIFY(replacement && replacement != settings);
+        window.tabs->setCurrentIndex(position);
         QCOMPARE(testapp::child<QComboBox>(*replacement, "lang_combo")->currentData().toString(), QStringLiteral("en"));
         const ui_text::Texts en(QStringLiteral("en"));
         QCOMPARE(testapp::child<QCheckBox>(*replacement, "usage_checkbox")->text(),
@@ -126,6 +130,7 @@ private slots:
         // A page showing English beside a Turkish window: choosing Turkish there names the
         // language in use.
         SettingsTab tab(QStringLiteral("en"), service->context());
+        tab.show(); // its widgets are made when it is first shown
         connect(&tab, &SettingsTab::language_changed, &window,
                 [&window](const QString &code) { window._on_language_changed(code); });
         QTest::keyClick(testapp::child<QComboBox>(tab, "lang_combo"), Qt::Key_Up); // English -> Türkçe
