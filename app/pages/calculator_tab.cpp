@@ -203,7 +203,8 @@ void CalculatorTab::_build_ui()
     // Headers shown in capitals are read as written.
     const char *header_keys[]{"table_game", "table_genre", "table_fps", "table_tier"};
     for (int c = 0; c < 4; ++c)
-        table->horizontalHeaderItem(c)->setData(Qt::AccessibleTextRole, ui_text::plain(t(QLatin1String(header_keys[c]))));
+        table->horizontalHeaderItem(c)->setData(Qt::AccessibleTextRole,
+                                                ui_text::plain(t(QLatin1String(header_keys[c]))));
     QHeaderView *header = table->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int column = 1; column < 4; ++column)

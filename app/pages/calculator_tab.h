@@ -86,7 +86,11 @@ private:
     const QString lang;
     const ui_text::Texts t;
     // The GPU, CPU and memory estimated for (detected or picked by hand) and the chosen options.
-    CalculatorMachine _machine{nullptr, nullptr, 16, calculator::DEFAULT_RESOLUTION, calculator::DEFAULT_SETTINGS,
+    CalculatorMachine _machine{nullptr,
+                               nullptr,
+                               16,
+                               calculator::DEFAULT_RESOLUTION,
+                               calculator::DEFAULT_SETTINGS,
                                calculator::DEFAULT_UPSCALING};
     std::vector<calculator::EstimateRow> _all_results;
     std::optional<QString> _highlighted_game_id;

@@ -298,7 +298,8 @@ private slots:
         press(Qt::Key_End);
         QCOMPARE(results_table(page)->currentIndex(), results_table(page)->model()->index(2, 3));
         press(Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(results_table(page)->currentIndex(), results_table(page)->model()->index(results_table(page)->rowCount() - 1, 3));
+        QCOMPARE(results_table(page)->currentIndex(),
+                 results_table(page)->model()->index(results_table(page)->rowCount() - 1, 3));
         // Cells cannot be chosen or edited: the table holds results, not input.
         press(Qt::Key_Space);
         press(Qt::Key_F2);

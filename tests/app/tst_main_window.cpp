@@ -121,12 +121,12 @@ private slots:
         QFETCH(bool, online);
         QFETCH(QString, visible_colour);
         // Online: the loopback service answers the first probe; offline: nothing listens.
-        auto window = std::make_unique<TessaroApp>(QStringLiteral("tr"), online
-                                                                             ? service->context()
-                                                                             : testapp::LoopbackService::closed_context());
+        auto window = std::make_unique<TessaroApp>(
+            QStringLiteral("tr"), online ? service->context() : testapp::LoopbackService::closed_context());
         const ui_text::Texts t(QStringLiteral("tr"));
         QTRY_COMPARE_WITH_TIMEOUT(status_text(*window)->text(),
-                                  t(online ? QStringLiteral("status_online") : QStringLiteral("status_offline")), 10000);
+                                  t(online ? QStringLiteral("status_online") : QStringLiteral("status_offline")),
+                                  10000);
         const QString style = QStringLiteral("color: %1; font-size: 16px; background: transparent;");
         // The blink timer's next toggles: off, then lit in the state's colour.
         QTRY_COMPARE(status_dot(*window)->styleSheet(), style.arg(QStringLiteral("#232a35")));

@@ -54,8 +54,7 @@ inline QTimer *window_timer(const TessaroApp &window, const char *name)
 // Whether the header says the service answered.
 inline bool shows_online(const TessaroApp &window)
 {
-    return status_text(window)->text() ==
-           ui_text::Texts(window.current_language())(QStringLiteral("status_online"));
+    return status_text(window)->text() == ui_text::Texts(window.current_language())(QStringLiteral("status_online"));
 }
 // The page of class P among the pages shown; null without one.
 template <class P> P *page_of(const TessaroApp &window)

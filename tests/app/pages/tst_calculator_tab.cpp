@@ -293,10 +293,12 @@ private slots:
         QCOMPARE(ram_card(p)->value_label->text(), ram);
         QCOMPARE(ram_card(p)->sub_label->text(), QString());
         QCOMPARE(ram_card(p)->badge_label->text(), QString());
-        QCOMPARE(board_card(p)->value_label->text(), QStringLiteral("ASUSTeK COMPUTER INC. ROG STRIX B650-A GAMING WIFI"));
+        QCOMPARE(board_card(p)->value_label->text(),
+                 QStringLiteral("ASUSTeK COMPUTER INC. ROG STRIX B650-A GAMING WIFI"));
         QCOMPARE(board_card(p)->sub_label->text(), board_line);
         // The engine got the detected size.
-        QCOMPARE(column(results_table(p), 0), engine_names("rtx-4070-super", "ryzen-7-7800x3d", "1080p", "high", ram_gb));
+        QCOMPARE(column(results_table(p), 0),
+                 engine_names("rtx-4070-super", "ryzen-7-7800x3d", "1080p", "high", ram_gb));
     }
 
     // A record that no inventory source leads to: no BIOS text and no board at all.
@@ -546,7 +548,7 @@ private slots:
         QCOMPARE(spy.count(), 0);
         QCOMPARE(results_table(p)->rowCount(), 0);
         QVERIFY(!no_results_label(p)->isVisible()); // nothing computed yet: no notice either
-        QCOMPARE(OneShotWorker::alive(), 1); // the detection, still held
+        QCOMPARE(OneShotWorker::alive(), 1);        // the detection, still held
 
         machine.gate->open();
         QVERIFY(detected(p));
@@ -612,7 +614,7 @@ private slots:
         CalculatorTab *p = open_page(machine);
         Q_UNUSED(p);
         QCOMPARE(OneShotWorker::alive(), 1); // the page's detection worker
-        page.reset(); // the worker is still held at the gate
+        page.reset();                        // the worker is still held at the gate
         QCOMPARE(OneShotWorker::alive(), 1);
         machine.gate->open();
         QVERIFY(OneShotWorker::wait_for_running(5000));
