@@ -32,7 +32,6 @@ public:
 
     // The current interface language (its widgets are found by object name).
     const QString &current_language() const { return lang; }
-    const AppContextPtr &context() const { return _context; }
 
 public slots:
     // The window's language change; the settings page's language is connected here.
