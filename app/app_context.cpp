@@ -1,5 +1,7 @@
 #include "app_context.h"
 
+#include "hardware_detect.h"
+
 #include <QString>
 
 VerifyAndStart platform_verify_and_start()
@@ -16,6 +18,12 @@ VerifyAndStart platform_verify_and_start()
 std::shared_ptr<const AppContext> AppContext::production()
 {
     return std::make_shared<const AppContext>();
+}
+
+hardware_detect::DetectionResult AppContext::detect_hardware(const calculator::Databases &databases) const
+{
+    return make_inventory_source ? hardware_detect::detect_hardware(make_inventory_source(), databases)
+                                 : hardware_detect::detect_hardware(databases);
 }
 
 QString AppContext::download_address(const QString &catalogue_url) const

@@ -17,6 +17,12 @@
 
 class QString;
 class QTabWidget;
+namespace calculator {
+class Databases;
+}
+namespace hardware_detect {
+struct DetectionResult;
+}
 
 // Verifies a downloaded installer (UTF-8 path) against its expected publisher and starts it. Runs
 // on a worker thread; `owner_window` (a native window handle, or 0) owns the elevation prompt,
@@ -40,6 +46,10 @@ struct AppContext {
     // Verifies and starts a downloaded installer. Empty: this platform cannot, and the
     // additional software panel downloads nothing.
     VerifyAndStart verify_and_start = platform_verify_and_start();
+
+    // One detection of the machine over `databases`, on the detection worker's thread: through
+    // `make_inventory_source`.
+    virtual hardware_detect::DetectionResult detect_hardware(const calculator::Databases &databases) const;
 
     // The address actually fetched for a catalogue download address: the catalogue's own.
     virtual QString download_address(const QString &catalogue_url) const;

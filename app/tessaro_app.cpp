@@ -43,6 +43,8 @@ const QString SEPARATOR = QStringLiteral("  \u00b7  ");
 void retire(QVBoxLayout *layout, QWidget *part)
 {
     layout->removeWidget(part);
+    // Its name goes to its replacement: a look-up by name finds the part shown.
+    part->setObjectName(QString());
     OneShotWorker::mark_replaced(part);
     part->hide();
     part->deleteLater();
@@ -69,24 +71,24 @@ TessaroApp::TessaroApp(const QString &initial_lang, AppContextPtr context, QWidg
     _build_tabs();
     startup_trace::mark("tab widget");
 
-    _is_online = false;
-    _blink_visible = true;
+    auto *blink_timer = new QTimer(this);
+    blink_timer->setObjectName(QStringLiteral("BlinkTimer"));
+    blink_timer->setInterval(600);
+    connect(blink_timer, &QTimer::timeout, this, &TessaroApp::_toggle_blink);
+    blink_timer->start();
 
-    _blink_timer = new QTimer(this);
-    _blink_timer->setInterval(600);
-    connect(_blink_timer, &QTimer::timeout, this, &TessaroApp::_toggle_blink);
-    _blink_timer->start();
-
-    _clock_timer = new QTimer(this);
-    _clock_timer->setInterval(1000);
-    connect(_clock_timer, &QTimer::timeout, this, &TessaroApp::_update_clock);
-    _clock_timer->start();
+    auto *clock_timer = new QTimer(this);
+    clock_timer->setObjectName(QStringLiteral("ClockTimer"));
+    clock_timer->setInterval(1000);
+    connect(clock_timer, &QTimer::timeout, this, &TessaroApp::_update_clock);
+    clock_timer->start();
     _update_clock();
 
-    _connectivity_timer = new QTimer(this);
-    _connectivity_timer->setInterval(30000);
-    connect(_connectivity_timer, &QTimer::timeout, this, &TessaroApp::_check_connectivity);
-    _connectivity_timer->start();
+    auto *connectivity_timer = new QTimer(this);
+    connectivity_timer->setObjectName(QStringLiteral("ConnectivityTimer"));
+    connectivity_timer->setInterval(30000);
+    connect(connectivity_timer, &QTimer::timeout, this, &TessaroApp::_check_connectivity);
+    connectivity_timer->start();
     _check_connectivity();
     startup_trace::mark("timers, clock, first probe");
 
@@ -137,21 +139,25 @@ void TessaroApp::_build_header()
     row->addStretch();
 
     status_dot = new QLabel(QStringLiteral("\u25cf"));
+    status_dot->setObjectName(QStringLiteral("StatusDot"));
     status_dot->setProperty("class", QStringLiteral("StatusDot"));
     status_dot->setStyleSheet(DOT_STYLE.arg(QStringLiteral("#ff5c5c")));
     row->addWidget(status_dot);
 
     status_text = new QLabel;
+    status_text->setObjectName(QStringLiteral("StatusText"));
     status_text->setProperty("class", QStringLiteral("StatusText"));
     row->addWidget(status_text);
     row->addSpacing(18);
 
     clock_label = new QLabel;
+    clock_label->setObjectName(QStringLiteral("ClockLabel"));
     clock_label->setProperty("class", QStringLiteral("ClockText"));
     row->addWidget(clock_label);
     row->addSpacing(16);
 
     header_lang_combo = new QComboBox;
+    header_lang_combo->setObjectName(QStringLiteral("HeaderLanguage"));
     language_selector::fill(header_lang_combo, lang);
     header_lang_combo->setFixedWidth(110);
     // Its width is fixed: measuring every entry would load the Chinese, Japanese and Arabic faces
@@ -174,9 +180,6 @@ void TessaroApp::_build_tabs()
     if (tabs) {
         retire(root, tabs);
         tabs = nullptr;
-        calculator_tab = nullptr;
-        comparison_tab = nullptr;
-        settings_tab = nullptr;
     }
     const ui_text::Texts t(lang);
     // Built from the top down: the tab widget sits in the window before any page exists, and every
@@ -184,6 +187,7 @@ void TessaroApp::_build_tabs()
     // of a finished widget tree to a new parent restyles the whole tree, and the window's pages
     // are most of its widgets.
     auto *widget = new QTabWidget(this);
+    widget->setObjectName(QStringLiteral("Pages"));
     root->addWidget(widget);
     tabs = widget;
     QWidget *stack = widget->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
@@ -195,15 +199,13 @@ void TessaroApp::_build_tabs()
     // Pages are added here as they are built: calculator, comparison, about, contact, settings,
     // updates.
     auto *calculator = new CalculatorTab(lang, _context, stack);
-    calculator_tab = calculator;
-    widget->addTab(calculator_tab, t(QStringLiteral("tab_calculator")));
+    widget->addTab(calculator, t(QStringLiteral("tab_calculator")));
     startup_trace::mark("calculator page");
     // The comparison starts from the calculator's machine, through the window.
     auto *comparison = new ComparisonTab(lang, stack);
-    comparison_tab = comparison;
     connect(calculator, &CalculatorTab::machine_changed, this, &TessaroApp::calculator_machine_changed);
     connect(this, &TessaroApp::calculator_machine_changed, comparison, &ComparisonTab::set_current_machine);
-    widget->addTab(comparison_tab, t(QStringLiteral("tab_compare")));
+    widget->addTab(comparison, t(QStringLiteral("tab_compare")));
     startup_trace::mark("comparison page");
     widget->addTab(new AboutTab(lang, _context, stack), t(QStringLiteral("tab_about")));
     startup_trace::mark("about page");
@@ -211,8 +213,7 @@ void TessaroApp::_build_tabs()
     startup_trace::mark("contact page");
     auto *settings = new SettingsTab(lang, _context, stack);
     connect(settings, &SettingsTab::language_changed, this, &TessaroApp::_on_language_changed);
-    settings_tab = settings;
-    widget->addTab(settings_tab, t(QStringLiteral("tab_settings")));
+    widget->addTab(settings, t(QStringLiteral("tab_settings")));
     startup_trace::mark("settings page");
     widget->addTab(new UpdatesTab(lang, _context, stack), t(QStringLiteral("tab_updates")));
     startup_trace::mark("updates page");

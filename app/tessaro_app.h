@@ -15,7 +15,6 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QTabWidget;
-class QTimer;
 class QVBoxLayout;
 struct CalculatorMachine;
 
@@ -28,35 +27,15 @@ public:
     explicit TessaroApp(const QString &initial_lang, AppContextPtr context = AppContext::production(),
                         QWidget *parent = nullptr);
 
-    // The window's language change; also handed to the settings page.
-    void _on_language_changed(const QString &new_lang);
-
     // The clock's text for a moment in language `lang`.
     static QString clock_text(const QDateTime &now, const QString &lang);
 
-    // The current interface language, header widgets and pages (replaced by every rebuild).
-    QString lang;
-    QFrame *header = nullptr;
-    QTabWidget *tabs = nullptr;
-    QLabel *status_dot = nullptr;
-    QLabel *status_text = nullptr;
-    QLabel *clock_label = nullptr;
-    QComboBox *header_lang_combo = nullptr;
-    QWidget *calculator_tab = nullptr;
-    QWidget *settings_tab = nullptr;
+    // The current interface language (its widgets are found by object name).
+    const QString &current_language() const { return lang; }
 
-    bool _is_online = false;
-    bool _blink_visible = true;
-    QTimer *_blink_timer = nullptr;
-    QTimer *_clock_timer = nullptr;
-    QTimer *_connectivity_timer = nullptr;
-
-    const AppContextPtr &context() const { return _context; }
-
-    void _toggle_blink();
-    void _update_clock();
-    void _check_connectivity();
-    void _on_connectivity_result(bool is_online);
+public slots:
+    // The window's language change; the settings page's language is connected here.
+    void _on_language_changed(const QString &new_lang);
 
 signals:
     // After the header and the pages were rebuilt for a new language.
@@ -64,13 +43,29 @@ signals:
     // The calculator page's machine or options changed; forwarded to the comparison page.
     void calculator_machine_changed(const CalculatorMachine &machine);
 
+private slots:
+    void _toggle_blink();
+    void _update_clock();
+    void _check_connectivity();
+    void _on_connectivity_result(bool is_online);
+
 private:
     void _build_header();
     void _build_tabs();
     void _on_header_lang_changed(int index);
     void _send_usage_ping();
 
+    QString lang;
     AppContextPtr _context;
     QVBoxLayout *root = nullptr;
-    QWidget *comparison_tab = nullptr;
+    // The header and the pages, replaced by every rebuild.
+    QFrame *header = nullptr;
+    QTabWidget *tabs = nullptr;
+    QLabel *status_dot = nullptr;
+    QLabel *status_text = nullptr;
+    QLabel *clock_label = nullptr;
+    QComboBox *header_lang_combo = nullptr;
+
+    bool _is_online = false;
+    bool _blink_visible = true;
 };

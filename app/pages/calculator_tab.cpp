@@ -73,6 +73,7 @@ QString CalculatorTab::resolution_label(const QString &key)
 CalculatorTab::CalculatorTab(const QString &lang_, const AppContextPtr &context, QWidget *parent)
     : QWidget(parent), lang(lang_), t(lang_), _context(context)
 {
+    setObjectName(QStringLiteral("CalculatorPage"));
     _build_ui();
     _start_detection();
 }
@@ -140,24 +141,27 @@ void CalculatorTab::_build_ui()
     // Controls row.
     auto *controls = new QHBoxLayout;
     controls->setSpacing(14);
-    resolution_panel = new GroupPanel(_title(QStringLiteral("panel_resolution")), this);
-    settings_panel = new GroupPanel(_title(QStringLiteral("panel_settings")), this);
-    upscaling_panel = new GroupPanel(_title(QStringLiteral("panel_upscaling")), this);
+    auto *resolution_panel = new GroupPanel(_title(QStringLiteral("panel_resolution")), this);
+    auto *settings_panel = new GroupPanel(_title(QStringLiteral("panel_settings")), this);
+    auto *upscaling_panel = new GroupPanel(_title(QStringLiteral("panel_upscaling")), this);
+    resolution_panel->setObjectName(QStringLiteral("ResolutionPanel"));
+    settings_panel->setObjectName(QStringLiteral("SettingsPanel"));
+    upscaling_panel->setObjectName(QStringLiteral("UpscalingPanel"));
     resolution_panel->title_label->setAccessibleName(ui_text::plain(t(QStringLiteral("panel_resolution"))));
     settings_panel->title_label->setAccessibleName(ui_text::plain(t(QStringLiteral("panel_settings"))));
     upscaling_panel->title_label->setAccessibleName(ui_text::plain(t(QStringLiteral("panel_upscaling"))));
     std::vector<std::pair<QString, QString>> options;
     for (const QString &key : calculator::option_keys(calculator::RESOLUTION_MULT))
         options.emplace_back(key, resolution_label(key));
-    _fill_radio_group(resolution_panel, options, resolution, &CalculatorTab::_on_resolution_changed);
+    _fill_radio_group(resolution_panel, options, _machine.resolution, &CalculatorTab::_on_resolution_changed);
     options.clear();
     for (const QString &key : calculator::option_keys(calculator::SETTINGS_MULT))
         options.emplace_back(key, t(QStringLiteral("set_") + key));
-    _fill_radio_group(settings_panel, options, settings_level, &CalculatorTab::_on_settings_changed);
+    _fill_radio_group(settings_panel, options, _machine.settings, &CalculatorTab::_on_settings_changed);
     options.clear();
     for (const QString &key : calculator::option_keys(calculator::UPSCALING_MULT))
         options.emplace_back(key, t(QStringLiteral("up_") + key));
-    _fill_radio_group(upscaling_panel, options, upscaling, &CalculatorTab::_on_upscaling_changed);
+    _fill_radio_group(upscaling_panel, options, _machine.upscaling, &CalculatorTab::_on_upscaling_changed);
     controls->addWidget(resolution_panel);
     controls->addWidget(settings_panel);
     controls->addWidget(upscaling_panel);
@@ -178,7 +182,7 @@ void CalculatorTab::_build_ui()
     connect(search_box, &QLineEdit::textChanged, this, [this] { _refresh_table_filter(); });
     accessibility::describe(search_box, search_box->placeholderText());
     picker->addWidget(search_box, 1);
-    browse_btn = new QPushButton(text_forms::isolate_latin_brackets(lang, t(QStringLiteral("browse_btn"))));
+    auto *browse_btn = new QPushButton(text_forms::isolate_latin_brackets(lang, t(QStringLiteral("browse_btn"))));
     browse_btn->setObjectName(QStringLiteral("BrowseButton"));
     theme::set_class(browse_btn, "BrowseBtn");
     connect(browse_btn, &QPushButton::clicked, this, &CalculatorTab::_browse_for_game);
@@ -186,6 +190,7 @@ void CalculatorTab::_build_ui()
     left_layout->addLayout(picker);
 
     picker_feedback = new QLabel;
+    picker_feedback->setObjectName(QStringLiteral("PickerFeedback"));
     picker_feedback->setStyleSheet(FEEDBACK_FOUND_STYLE);
     picker_feedback->hide();
     left_layout->addWidget(picker_feedback);
@@ -198,7 +203,8 @@ void CalculatorTab::_build_ui()
     // Headers shown in capitals are read as written.
     const char *header_keys[]{"table_game", "table_genre", "table_fps", "table_tier"};
     for (int c = 0; c < 4; ++c)
-        table->horizontalHeaderItem(c)->setData(Qt::AccessibleTextRole, ui_text::plain(t(QLatin1String(header_keys[c]))));
+        table->horizontalHeaderItem(c)->setData(Qt::AccessibleTextRole,
+                                                ui_text::plain(t(QLatin1String(header_keys[c]))));
     QHeaderView *header = table->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int column = 1; column < 4; ++column)
@@ -225,9 +231,10 @@ void CalculatorTab::_build_ui()
     results->addWidget(left, 3);
 
     auto *right = new QWidget(this);
-    software_column = new QVBoxLayout(right);
+    auto *software_column = new QVBoxLayout(right);
     software_column->setContentsMargins(0, 0, 0, 0);
-    extra_software_panel = new ExtraSoftwarePanel(lang, _context, right);
+    auto *extra_software_panel = new ExtraSoftwarePanel(lang, _context, right);
+    extra_software_panel->setObjectName(QStringLiteral("ExtraSoftwarePanel"));
     software_column->addWidget(extra_software_panel);
     results->addWidget(right, 2);
 
@@ -256,8 +263,7 @@ void CalculatorTab::_fill_radio_group(GroupPanel *panel, const std::vector<std::
 
 void CalculatorTab::_start_detection()
 {
-    auto *worker = new DetectionWorker(_context->make_inventory_source, calculator::installed());
-    detection_thread = worker;
+    auto *worker = new DetectionWorker(_context, calculator::installed());
     // Queued, with the page as context: a result for a page that is gone is dropped.
     OneShotWorker::deliver(worker, &DetectionWorker::finished_ok, this, &CalculatorTab::_on_detection_done);
     OneShotWorker::deliver(worker, &DetectionWorker::finished_error, this, &CalculatorTab::_on_detection_error);
@@ -266,12 +272,12 @@ void CalculatorTab::_start_detection()
 
 void CalculatorTab::_on_detection_done(const hardware_detect::HardwareInventory &inventory)
 {
-    ram_gb = inventory.ram_gb;
+    _machine.ram_gb = inventory.ram_gb;
 
     if (_gpu_by_hand) {
         // A part the user has chosen meanwhile stays: detection fills only what is still open.
     } else if (inventory.gpu_match) {
-        gpu = inventory.gpu_match;
+        _machine.gpu = inventory.gpu_match;
         const hardware_detect::UpscalerSupport support = hardware_detect::get_supported_upscalers(inventory.gpu_match);
         gpu_card->set_value(show_data(t, inventory.gpu_match->name),
                             t.show(_tr(QStringLiteral("detected_prefix")) + ltr_part(lang, inventory.gpu_raw)),
@@ -284,7 +290,7 @@ void CalculatorTab::_on_detection_done(const hardware_detect::HardwareInventory 
     if (_cpu_by_hand) {
         // Chosen by hand: kept.
     } else if (inventory.cpu_match) {
-        cpu = inventory.cpu_match;
+        _machine.cpu = inventory.cpu_match;
         cpu_card->set_value(show_data(t, inventory.cpu_match->name),
                             t.show(_tr(QStringLiteral("detected_prefix")) + ltr_part(lang, inventory.cpu_raw)));
     } else {
@@ -336,7 +342,7 @@ QString CalculatorTab::_build_ram_summary(const hardware_detect::HardwareInvento
 {
     const std::vector<hardware_detect::RamModule> &modules = inventory.ram_modules;
     if (modules.empty())
-        return QStringLiteral("%1 GB").arg(ram_gb);
+        return QStringLiteral("%1 GB").arg(_machine.ram_gb);
 
     qint64 total = 0;
     bool same_size = true;
@@ -377,9 +383,9 @@ void CalculatorTab::_on_gpu_changed(const QString &gpu_id)
     const calculator::GpuRecord *picked = calculator::GPU_BY_ID().value(gpu_id);
     if (!picked)
         return;
-    gpu = picked;
-    gpu_card->set_value(show_data(t, gpu->name), t(QStringLiteral("manual_selected")),
-                        _format_upscaler_badges(hardware_detect::get_supported_upscalers(gpu)));
+    _machine.gpu = picked;
+    gpu_card->set_value(show_data(t, picked->name), t(QStringLiteral("manual_selected")),
+                        _format_upscaler_badges(hardware_detect::get_supported_upscalers(picked)));
     _recalculate();
 }
 
@@ -388,39 +394,40 @@ void CalculatorTab::_on_cpu_changed(const QString &cpu_id)
     const calculator::CpuRecord *picked = calculator::CPU_BY_ID().value(cpu_id);
     if (!picked)
         return;
-    cpu = picked;
-    cpu_card->set_value(show_data(t, cpu->name), t(QStringLiteral("manual_selected")));
+    _machine.cpu = picked;
+    cpu_card->set_value(show_data(t, picked->name), t(QStringLiteral("manual_selected")));
     _recalculate();
 }
 
 void CalculatorTab::_on_resolution_changed(const QString &key)
 {
-    resolution = key;
+    _machine.resolution = key;
     _recalculate();
 }
 
 void CalculatorTab::_on_settings_changed(const QString &key)
 {
-    settings_level = key;
+    _machine.settings = key;
     _recalculate();
 }
 
 void CalculatorTab::_on_upscaling_changed(const QString &key)
 {
-    upscaling = key;
+    _machine.upscaling = key;
     _recalculate();
 }
 
 void CalculatorTab::_recalculate()
 {
-    if (!gpu || !cpu)
+    const CalculatorMachine &m = _machine;
+    if (!m.gpu || !m.cpu)
         return;
     std::optional<std::vector<calculator::EstimateRow>> rows = calculator::calculate_all_games(
-        gpu->score, cpu->score, resolution, settings_level, ram_gb, upscaling,
-        hardware_detect::runnable_upscalers(hardware_detect::get_supported_upscalers(gpu)));
+        m.gpu->score, m.cpu->score, m.resolution, m.settings, m.ram_gb, m.upscaling,
+        hardware_detect::runnable_upscalers(hardware_detect::get_supported_upscalers(m.gpu)));
     _all_results = rows ? std::move(*rows) : std::vector<calculator::EstimateRow>();
     emit recalculated();
-    emit machine_changed({gpu, cpu, ram_gb, resolution, settings_level, upscaling});
+    emit machine_changed(_machine);
     _refresh_table_filter();
 }
 
@@ -477,6 +484,11 @@ void CalculatorTab::_populate_table(const std::vector<const calculator::Estimate
     for (int column = 1; column < 4; ++column)
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     accessibility::describe_cells(table);
+}
+
+CalculatorTab::Snapshot CalculatorTab::snapshot() const
+{
+    return {lang, _machine, _highlighted_game_id};
 }
 
 QString CalculatorTab::_title(const QString &key) const

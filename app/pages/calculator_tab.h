@@ -12,24 +12,19 @@
 #include "hardware_detect.h"
 #include "widgets/ui_text.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
-class DetectionWorker;
 class GroupPanel;
 class HardwareCard;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
-class QVBoxLayout;
 
 class CalculatorTab : public QWidget {
     Q_OBJECT
@@ -40,6 +35,23 @@ public:
 
     CalculatorTab(const QString &lang, const AppContextPtr &context, QWidget *parent = nullptr);
 
+    // What the page estimates for and shows, read-only (its widgets are found by object name).
+    struct Snapshot {
+        QString lang;
+        // The GPU and CPU are null until known.
+        CalculatorMachine machine;
+        // The game last recognised by the picker, kept on top of the table.
+        std::optional<QString> highlighted_game_id;
+    };
+    Snapshot snapshot() const;
+
+signals:
+    // After every calculation by the engine (tests and benchmarks watch it).
+    void recalculated();
+    // The hardware or an option estimated for changed; only once the GPU and CPU are known.
+    void machine_changed(const CalculatorMachine &machine);
+
+private slots:
     // Everything of a detection result, in order, then one recalculation.
     void _on_detection_done(const hardware_detect::HardwareInventory &inventory);
     void _on_detection_error(const QString &message);
@@ -52,58 +64,18 @@ public:
 
     void _recalculate();
     void _refresh_table_filter();
-    void _populate_table(const std::vector<const calculator::EstimateRow *> &rows);
     void _browse_for_game();
-
-    // The badge line of a GPU's upscaler support.
-    QString _format_upscaler_badges(const hardware_detect::UpscalerSupport &support) const;
-    // The memory card's text: module sizes, maker and total.
-    QString _build_ram_summary(const hardware_detect::HardwareInventory &inventory) const;
-
-    // State.
-    QString lang;
-    ui_text::Texts t;
-    // The GPU and CPU estimated for, detected or picked by hand; null until known.
-    const calculator::GpuRecord *gpu = nullptr;
-    const calculator::CpuRecord *cpu = nullptr;
-    int ram_gb = 16;
-    QString resolution = calculator::DEFAULT_RESOLUTION;
-    QString settings_level = calculator::DEFAULT_SETTINGS;
-    QString upscaling = calculator::DEFAULT_UPSCALING;
-    std::vector<calculator::EstimateRow> _all_results;
-    std::optional<QString> _highlighted_game_id;
-
-    // Widgets.
-    HardwareCard *gpu_card = nullptr;
-    HardwareCard *cpu_card = nullptr;
-    HardwareCard *ram_card = nullptr;
-    HardwareCard *mb_card = nullptr;
-    GroupPanel *resolution_panel = nullptr;
-    GroupPanel *settings_panel = nullptr;
-    GroupPanel *upscaling_panel = nullptr;
-    QLineEdit *search_box = nullptr;
-    QPushButton *browse_btn = nullptr;
-    QLabel *picker_feedback = nullptr;
-    QTableWidget *table = nullptr;
-    // Over the empty table when the search keeps no row.
-    QLabel *no_results_label = nullptr;
-    // The right-hand column: the additional-software panel goes here, alone.
-    QVBoxLayout *software_column = nullptr;
-    QWidget *extra_software_panel = nullptr;
-    // The page's detection worker; null once it has released itself.
-    QPointer<DetectionWorker> detection_thread;
-
-signals:
-    // After every calculation by the engine (tests and benchmarks watch it).
-    void recalculated();
-    // The hardware or an option estimated for changed; only once the GPU and CPU are known.
-    void machine_changed(const CalculatorMachine &machine);
 
 private:
     void _build_ui();
     void _fill_radio_group(GroupPanel *panel, const std::vector<std::pair<QString, QString>> &options,
                            const QString &default_value, void (CalculatorTab::*callback)(const QString &));
     void _start_detection();
+    void _populate_table(const std::vector<const calculator::EstimateRow *> &rows);
+    // The badge line of a GPU's upscaler support.
+    QString _format_upscaler_badges(const hardware_detect::UpscalerSupport &support) const;
+    // The memory card's text: module sizes, maker and total.
+    QString _build_ram_summary(const hardware_detect::HardwareInventory &inventory) const;
     // The plain (unmarked) catalogue text of `key`.
     QString _tr(const QString &key) const { return t.translator()(key); }
     // A title of the page (card, panel, column) in the capitals of the page's language.
@@ -111,9 +83,30 @@ private:
     // The marks and tooltip of an FPS cell held by the game's lock or lowered by too little memory.
     void _explain_fps(QTableWidgetItem *cell, const calculator::EstimateRow &row) const;
 
+    const QString lang;
+    const ui_text::Texts t;
+    // The GPU, CPU and memory estimated for (detected or picked by hand) and the chosen options.
+    CalculatorMachine _machine{nullptr,
+                               nullptr,
+                               16,
+                               calculator::DEFAULT_RESOLUTION,
+                               calculator::DEFAULT_SETTINGS,
+                               calculator::DEFAULT_UPSCALING};
+    std::vector<calculator::EstimateRow> _all_results;
+    std::optional<QString> _highlighted_game_id;
     // The GPU and CPU the user picked: a detection that reports later leaves them as they are.
     bool _gpu_by_hand = false;
     bool _cpu_by_hand = false;
+
+    HardwareCard *gpu_card = nullptr;
+    HardwareCard *cpu_card = nullptr;
+    HardwareCard *ram_card = nullptr;
+    HardwareCard *mb_card = nullptr;
+    QLineEdit *search_box = nullptr;
+    QLabel *picker_feedback = nullptr;
+    QTableWidget *table = nullptr;
+    // Over the empty table when the search keeps no row.
+    QLabel *no_results_label = nullptr;
 
     AppContextPtr _context;
 };

@@ -3,8 +3,8 @@
 #include <exception>
 #include <utility>
 
-DetectionWorker::DetectionWorker(SourceMaker make_source, const calculator::Databases &databases)
-    : _make_source(std::move(make_source)), _databases(databases)
+DetectionWorker::DetectionWorker(AppContextPtr context, const calculator::Databases &databases)
+    : _context(std::move(context)), _databases(databases)
 {
     qRegisterMetaType<hardware_detect::HardwareInventory>();
 }
@@ -14,9 +14,7 @@ void DetectionWorker::run()
     // Whatever goes wrong ends in exactly one of the two signals.
     QString error;
     try {
-        hardware_detect::DetectionResult result = _make_source
-                                                      ? hardware_detect::detect_hardware(_make_source(), _databases)
-                                                      : hardware_detect::detect_hardware(_databases);
+        hardware_detect::DetectionResult result = _context->detect_hardware(_databases);
         if (result.ok()) {
             emit finished_ok(*result.inventory);
             return;

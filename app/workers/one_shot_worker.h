@@ -10,7 +10,7 @@
 //  - The page that wants the result hands it to `deliver` (any callable: a member slot of the
 //    page or a lambda), then calls OneShotWorker::launch(worker):
 //
-//        auto *worker = new DetectionWorker(context->make_inventory_source, calculator::installed());
+//        auto *worker = new DetectionWorker(context, calculator::installed());
 //        OneShotWorker::deliver(worker, &DetectionWorker::finished_ok, this, &CalculatorTab::_on_detection_done);
 //        OneShotWorker::launch(worker);
 //

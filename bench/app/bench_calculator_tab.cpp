@@ -2,6 +2,7 @@
 // the table refilled, one option change (recalculation and refill), and building the page.
 #include "pages/calculator_tab.h"
 #include "widgets/group_panel.h"
+#include "find_child.h"
 #include "machine_inventory.h"
 #include "workers/one_shot_worker.h"
 #include "theme/theme.h"
@@ -34,7 +35,8 @@ std::unique_ptr<CalculatorTab> detected_page()
     page->resize(1020, 700);
     page->show();
     QDeadlineTimer deadline(5000);
-    while (!page->detection_thread.isNull() && !deadline.hasExpired())
+    // Until its detection worker has reported and released itself (the page starts no other).
+    while (OneShotWorker::alive() > 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();
     return page;
@@ -51,14 +53,16 @@ QRadioButton *chip(QWidget *panel, const QString &text)
 void BM_SearchKeystroke(benchmark::State &state)
 {
     auto page = detected_page();
+    auto *search_box = testapp::child<QLineEdit>(*page, "SearchBox");
+    auto *table = testapp::child<QTableWidget>(*page, "ResultsTable");
     // A space and back: both queries keep all 115 rows.
     bool space = false;
     for (auto _ : state) {
         space = !space;
-        page->search_box->setText(space ? QStringLiteral(" ") : QString());
-        benchmark::DoNotOptimize(page->table->rowCount());
+        search_box->setText(space ? QStringLiteral(" ") : QString());
+        benchmark::DoNotOptimize(table->rowCount());
     }
-    if (page->table->rowCount() != 115)
+    if (table->rowCount() != 115)
         state.SkipWithError("the table does not hold every game");
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond);
@@ -66,14 +70,15 @@ BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond);
 void BM_OptionChange(benchmark::State &state)
 {
     auto page = detected_page();
-    QWidget *panel = page->resolution_panel;
+    QWidget *panel = testapp::child<QWidget>(*page, "ResolutionPanel");
+    auto *table = testapp::child<QTableWidget>(*page, "ResultsTable");
     QRadioButton *four_k = chip(panel, QStringLiteral("4K"));
     QRadioButton *full_hd = chip(panel, QStringLiteral("1080p"));
     bool high = false;
     for (auto _ : state) {
         high = !high;
         (high ? four_k : full_hd)->click();
-        benchmark::DoNotOptimize(page->table->rowCount());
+        benchmark::DoNotOptimize(table->rowCount());
     }
 }
 BENCHMARK(BM_OptionChange)->Unit(benchmark::kMicrosecond);

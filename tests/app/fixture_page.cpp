@@ -39,7 +39,9 @@ bool FixturePage::is_replaced_page() const
 {
     // Independent of how the window drops results: a page of the window is one of its current pages.
     const auto *window = qobject_cast<const TessaroApp *>(this->window());
-    return !window || !window->tabs || window->tabs->indexOf(const_cast<FixturePage *>(this)) < 0;
+    const auto *tabs =
+        window ? window->findChild<QTabWidget *>(QStringLiteral("Pages"), Qt::FindDirectChildrenOnly) : nullptr;
+    return !tabs || tabs->indexOf(const_cast<FixturePage *>(this)) < 0;
 }
 
 } // namespace testapp

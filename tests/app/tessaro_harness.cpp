@@ -52,6 +52,7 @@
 #include "startup_trace.h"
 #include "tessaro_app.h"
 #include "pages/updates_tab.h"
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -230,7 +231,7 @@ void write_report(const std::string &file, TessaroApp &window)
     // The wall clock, which the caller compares with the moment the process was gone.
     text << "quit_epoch_ms=" << QDateTime::currentMSecsSinceEpoch() << "\n";
     text << "online_ms=" << seen.online_ms << "\n";
-    text << "online_at_end=" << (window._is_online ? "true" : "false") << "\n";
+    text << "online_at_end=" << (testapp::shows_online(window) ? "true" : "false") << "\n";
     if (auto *updates = window.findChild<UpdatesTab *>()) {
         text << "update_status=" << testapp::child<QLabel>(*updates, "status_label")->text() << "\n";
         text << "update_link="
@@ -324,7 +325,7 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         auto *watch = new QTimer(&window);
         QObject::connect(watch, &QTimer::timeout, &window, [&window, watch] {
-            if (window._is_online && seen.online_ms < 0) {
+            if (testapp::shows_online(window) && seen.online_ms < 0) {
                 seen.online_ms = seen.since_start.elapsed();
                 watch->stop();
             }
@@ -341,8 +342,8 @@ int main(int argc, char **argv)
         if (!options.contact.empty()) {
             const QStringList parts = QString::fromStdString(options.contact).split(QLatin1Char('|'));
             auto *contact = window.findChild<ContactTab *>();
-            if (contact && parts.size() == 3 && window.tabs) {
-                window.tabs->setCurrentWidget(contact);
+            if (contact && parts.size() == 3) {
+                testapp::pages_of(window)->setCurrentWidget(contact);
                 QTest::keyClicks(testapp::child<QLineEdit>(*contact, "name_input"), parts[0]);
                 QTest::keyClicks(testapp::child<QLineEdit>(*contact, "email_input"), parts[1]);
                 // Line by line, with the Return key between, as a person types it.
@@ -359,8 +360,8 @@ int main(int argc, char **argv)
             const QString file = QString::fromStdString(snap.file);
             const int tab = snap.tab;
             QTimer::singleShot(snap.ms, &window, [&window, file, tab] {
-                if (tab >= 0 && window.tabs)
-                    window.tabs->setCurrentIndex(tab);
+                if (tab >= 0)
+                    testapp::pages_of(window)->setCurrentIndex(tab);
                 QTimer::singleShot(200, &window, [&window, file] { window.grab().save(file); });
             });
         }
@@ -370,8 +371,8 @@ int main(int argc, char **argv)
         // Without a window manager (a bare X server) nothing else makes the window active.
         if (options.activate)
             window.activateWindow();
-        if (options.tab >= 0 && window.tabs)
-            window.tabs->setCurrentIndex(options.tab);
+        if (options.tab >= 0)
+            testapp::pages_of(window)->setCurrentIndex(options.tab);
         if (!options.compare_gpu.empty()) {
             // Picked as soon as the comparison has the calculator's machine.
             const QString name = QString::fromStdString(options.compare_gpu);
@@ -410,12 +411,18 @@ int main(int argc, char **argv)
                 box->setText(QString::fromStdString(options.search));
         if (!options.screenshot.empty())
             QTimer::singleShot(options.shot_delay_ms, &window, [&window, &options] {
-                // The picture shows the status dot in its lit phase.
-                window._blink_timer->stop();
-                window._blink_visible = false;
-                window._toggle_blink();
-                window.grab().save(QString::fromStdString(options.screenshot));
-                window.close();
+                // The picture shows the status dot in its lit phase: taken as soon as the blink
+                // has lit it, with the blink stopped.
+                auto *lit = new QTimer(&window);
+                QObject::connect(lit, &QTimer::timeout, &window, [&window, &options, lit] {
+                    if (testapp::status_dot(window)->styleSheet().contains(QLatin1String("#232a35")))
+                        return;
+                    lit->stop();
+                    testapp::window_timer(window, "BlinkTimer")->stop();
+                    window.grab().save(QString::fromStdString(options.screenshot));
+                    window.close();
+                });
+                lit->start(5);
             });
     };
     return main_startup::start(argc > 0 ? 1 : 0, argv, make_context, on_shown);

@@ -5,6 +5,7 @@
 #include "gui_test_main.h"
 #include "loopback_service.h"
 #include "machine_inventory.h"
+#include "window_parts.h"
 
 #include "pages/calculator_tab.h"
 #include "tessaro_app.h"
@@ -26,6 +27,8 @@
 #include <QTableWidget>
 
 #include <memory>
+
+using namespace testapp; // the window's and the page's parts
 
 namespace {
 
@@ -55,19 +58,22 @@ class TestAccessibility : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testapp::LoopbackService> service;
+    std::shared_ptr<testapp::TestContext> context;
     std::unique_ptr<TessaroApp> window;
 
     CalculatorTab *open_window(const QString &lang)
     {
-        auto context = service->context();
+        context = service->context();
         context->make_inventory_source = testapp::source_of(testapp::Machine::gaming_desktop());
         window = std::make_unique<TessaroApp>(lang, context);
         window->show();
         QApplication::setActiveWindow(window.get());
         if (!QTest::qWaitForWindowActive(window.get()))
             return nullptr;
-        auto *page = static_cast<CalculatorTab *>(window->calculator_tab);
-        if (!QTest::qWaitFor([page] { return page->detection_thread.isNull(); }, 5000))
+        auto *page = page_of<CalculatorTab>(*window);
+        // Until detection has reported and every row is in.
+        if (!QTest::qWaitFor([page] { return results_table(page)->rowCount() == int(calculator::GAMES().size()); },
+                             5000))
             return nullptr;
         return page;
     }
@@ -110,17 +116,17 @@ private slots:
     {
         CalculatorTab *page = open_window(QStringLiteral("en"));
         QVERIFY(page);
-        const QList<QWidget *> expected{window->header_lang_combo,
-                                        window->tabs->tabBar(),
-                                        page->gpu_card->change_btn,
-                                        page->cpu_card->change_btn,
-                                        chips(page->resolution_panel).at(1),
-                                        chips(page->settings_panel).at(2),
-                                        chips(page->upscaling_panel).at(0),
-                                        page->search_box,
-                                        page->browse_btn,
-                                        page->table};
-        window->header_lang_combo->setFocus(Qt::TabFocusReason);
+        const QList<QWidget *> expected{header_language(*window),
+                                        pages_of(*window)->tabBar(),
+                                        gpu_card(page)->change_btn,
+                                        cpu_card(page)->change_btn,
+                                        chips(resolution_panel(page)).at(1),
+                                        chips(settings_panel(page)).at(2),
+                                        chips(upscaling_panel(page)).at(0),
+                                        search_box(page),
+                                        browse_button(page),
+                                        results_table(page)};
+        header_language(*window)->setFocus(Qt::TabFocusReason);
         QList<QWidget *> forward{QApplication::focusWidget()};
         for (int i = 1; i < expected.size(); ++i) {
             press(Qt::Key_Tab);
@@ -150,7 +156,7 @@ private slots:
     {
         CalculatorTab *page = open_window(QStringLiteral("en"));
         QVERIFY(page);
-        const QList<QRadioButton *> resolution = chips(page->resolution_panel);
+        const QList<QRadioButton *> resolution = chips(resolution_panel(page));
         QSignalSpy recalculated(page, &CalculatorTab::recalculated);
         resolution.at(1)->setFocus(Qt::TabFocusReason);
 
@@ -167,7 +173,7 @@ private slots:
             press(step.key);
             QCOMPARE(QApplication::focusWidget(), resolution.at(step.chosen));
             QVERIFY(resolution.at(step.chosen)->isChecked());
-            QCOMPARE(page->resolution, QLatin1String(step.value));
+            QCOMPARE(page->snapshot().machine.resolution, QLatin1String(step.value));
             QCOMPARE(recalculated.count(), ++runs);
             for (QRadioButton *chip : resolution)
                 QCOMPARE(bool(chip->focusPolicy() & Qt::TabFocus), chip == resolution.at(step.chosen));
@@ -176,10 +182,10 @@ private slots:
         press(Qt::Key_Return);
         press(Qt::Key_Space);
         QCOMPARE(recalculated.count(), runs);
-        QCOMPARE(page->resolution, QStringLiteral("4k"));
+        QCOMPARE(page->snapshot().machine.resolution, QStringLiteral("4k"));
         // The other groups did not move.
-        QCOMPARE(page->settings_level, QStringLiteral("high"));
-        QCOMPARE(page->upscaling, QStringLiteral("off"));
+        QCOMPARE(page->snapshot().machine.settings, QStringLiteral("high"));
+        QCOMPARE(page->snapshot().machine.upscaling, QStringLiteral("off"));
     }
 
     // Names, roles and states as assistive technology reads them, in the page's language.
@@ -197,8 +203,8 @@ private slots:
             int checked;
         };
         for (const Panel &p :
-             {Panel{page->resolution_panel, "panel_resolution", 1}, Panel{page->settings_panel, "panel_settings", 2},
-              Panel{page->upscaling_panel, "panel_upscaling", 0}}) {
+             {Panel{resolution_panel(page), "panel_resolution", 1}, Panel{settings_panel(page), "panel_settings", 2},
+              Panel{upscaling_panel(page), "panel_upscaling", 0}}) {
             const QList<QRadioButton *> group = chips(p.panel);
             QCOMPARE(group.size(), 4);
             for (int i = 0; i < group.size(); ++i) {
@@ -209,50 +215,50 @@ private slots:
                 QVERIFY(chip->state().focusable);
             }
         }
-        QCOMPARE(name_of(chips(page->resolution_panel).at(2)), key(lang, "panel_resolution") + sep + "1440p (2K)");
+        QCOMPARE(name_of(chips(resolution_panel(page)).at(2)), key(lang, "panel_resolution") + sep + "1440p (2K)");
 
         // A card: its title, its lines as description; its button says which card it changes.
-        QAccessibleInterface *gpu = a11y(page->gpu_card);
+        QAccessibleInterface *gpu = a11y(gpu_card(page));
         QCOMPARE(gpu->text(QAccessible::Name), key(lang, "card_gpu"));
         QVERIFY2(gpu->text(QAccessible::Description).startsWith(QStringLiteral("RTX 4070 SUPER\n")),
                  qPrintable(gpu->text(QAccessible::Description)));
-        QAccessibleInterface *change = a11y(page->gpu_card->change_btn);
+        QAccessibleInterface *change = a11y(gpu_card(page)->change_btn);
         QCOMPARE(change->role(), QAccessible::Button);
         QCOMPARE(change->text(QAccessible::Name), key(lang, "card_gpu") + sep + key(lang, "btn_change"));
         QCOMPARE(change->text(QAccessible::Description), QStringLiteral("RTX 4070 SUPER"));
         // A drop-down list is labelled by its card's title: as its name where the platform reads
         // the accessible name (UI Automation), as its label relation where the name is the
         // current entry (AT-SPI).
-        QCOMPARE(page->cpu_card->selector->accessibleName(), key(lang, "card_cpu"));
-        const auto labels = a11y(page->cpu_card->selector)->relations(QAccessible::Label);
+        QCOMPARE(cpu_card(page)->selector->accessibleName(), key(lang, "card_cpu"));
+        const auto labels = a11y(cpu_card(page)->selector)->relations(QAccessible::Label);
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.front().first->text(QAccessible::Name), key(lang, "card_cpu"));
-        QCOMPARE(a11y(page->ram_card)->text(QAccessible::Description),
+        QCOMPARE(a11y(ram_card(page))->text(QAccessible::Description),
                  QStringLiteral("2 x 16 GB \u2014 Kingston (32 GB %1)").arg(key(lang, "ram_total_label")));
 
-        QCOMPARE(name_of(page->search_box), key(lang, "search_placeholder"));
-        QCOMPARE(a11y(page->search_box)->role(), QAccessible::EditableText);
-        QCOMPARE(window->header_lang_combo->accessibleName(), key(lang, "settings_language_label"));
+        QCOMPARE(name_of(search_box(page)), key(lang, "search_placeholder"));
+        QCOMPARE(a11y(search_box(page))->role(), QAccessible::EditableText);
+        QCOMPARE(header_language(*window)->accessibleName(), key(lang, "settings_language_label"));
 
         // The status dot is the connectivity indicator, not a bullet.
-        QAccessibleInterface *dot = a11y(window->status_dot);
+        QAccessibleInterface *dot = a11y(status_dot(*window));
         QCOMPARE(dot->text(QAccessible::Name), key(lang, "a11y_connection"));
         QVERIFY(!dot->text(QAccessible::Name).contains(QChar(0x25cf)));
 
         // The table: named, its headers read with every cell, the tier read as its text.
-        QAccessibleInterface *table = a11y(page->table);
+        QAccessibleInterface *table = a11y(results_table(page));
         QCOMPARE(table->role(), QAccessible::Table);
         QCOMPARE(table->text(QAccessible::Name), key(lang, "a11y_results_table"));
         QAccessibleTableInterface *cells = table->tableInterface();
         QVERIFY(cells);
         QCOMPARE(cells->columnCount(), 4);
-        QCOMPARE(cells->rowCount(), page->table->rowCount());
+        QCOMPARE(cells->rowCount(), results_table(page)->rowCount());
         const char *headers[]{"table_game", "table_genre", "table_fps", "table_tier"};
-        for (int row : {0, page->table->rowCount() - 1}) {
+        for (int row : {0, results_table(page)->rowCount() - 1}) {
             for (int c = 0; c < 4; ++c) {
                 QAccessibleInterface *cell = cells->cellAt(row, c);
                 QVERIFY(cell);
-                QCOMPARE(cell->text(QAccessible::Name), ui_text::plain(page->table->item(row, c)->text()));
+                QCOMPARE(cell->text(QAccessible::Name), ui_text::plain(results_table(page)->item(row, c)->text()));
                 QCOMPARE(cell->text(QAccessible::Description), key(lang, headers[c]));
                 const QList<QAccessibleInterface *> header = cell->tableCellInterface()->columnHeaderCells();
                 QCOMPARE(header.size(), 1);
@@ -269,13 +275,13 @@ private slots:
     void names_after_language_change()
     {
         QVERIFY(open_window(QStringLiteral("tr")));
-        QCOMPARE(name_of(window->status_dot), key("tr", "a11y_connection"));
+        QCOMPARE(name_of(status_dot(*window)), key("tr", "a11y_connection"));
         window->_on_language_changed(QStringLiteral("en"));
-        QCOMPARE(name_of(window->status_dot), key("en", "a11y_connection"));
-        auto *page = static_cast<CalculatorTab *>(window->calculator_tab);
-        QCOMPARE(name_of(chips(page->upscaling_panel).at(3)),
+        QCOMPARE(name_of(status_dot(*window)), key("en", "a11y_connection"));
+        auto *page = page_of<CalculatorTab>(*window);
+        QCOMPARE(name_of(chips(upscaling_panel(page)).at(3)),
                  key("en", "panel_upscaling") + ": " + key("en", "up_performance"));
-        QCOMPARE(name_of(page->table), key("en", "a11y_results_table"));
+        QCOMPARE(name_of(results_table(page)), key("en", "a11y_results_table"));
     }
 
     // Arrow keys walk the cells, Tab leaves the table.
@@ -283,24 +289,25 @@ private slots:
     {
         CalculatorTab *page = open_window(QStringLiteral("en"));
         QVERIFY(page);
-        QVERIFY(page->table->rowCount() > 3);
-        page->table->setFocus(Qt::TabFocusReason);
-        QCOMPARE(page->table->currentIndex(), page->table->model()->index(0, 0));
+        QVERIFY(results_table(page)->rowCount() > 3);
+        results_table(page)->setFocus(Qt::TabFocusReason);
+        QCOMPARE(results_table(page)->currentIndex(), results_table(page)->model()->index(0, 0));
         press(Qt::Key_Down);
         press(Qt::Key_Down);
         press(Qt::Key_Right);
         press(Qt::Key_End);
-        QCOMPARE(page->table->currentIndex(), page->table->model()->index(2, 3));
+        QCOMPARE(results_table(page)->currentIndex(), results_table(page)->model()->index(2, 3));
         press(Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(page->table->currentIndex(), page->table->model()->index(page->table->rowCount() - 1, 3));
+        QCOMPARE(results_table(page)->currentIndex(),
+                 results_table(page)->model()->index(results_table(page)->rowCount() - 1, 3));
         // Cells cannot be chosen or edited: the table holds results, not input.
         press(Qt::Key_Space);
         press(Qt::Key_F2);
-        QVERIFY(!page->table->isPersistentEditorOpen(page->table->currentIndex()));
-        QCOMPARE(page->table->selectionModel()->selectedIndexes().size(), 0);
+        QVERIFY(!results_table(page)->isPersistentEditorOpen(results_table(page)->currentIndex()));
+        QCOMPARE(results_table(page)->selectionModel()->selectedIndexes().size(), 0);
         press(Qt::Key_Tab);
-        QVERIFY(QApplication::focusWidget() != page->table);
-        QVERIFY(page->extra_software_panel->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(QApplication::focusWidget() != results_table(page));
+        QVERIFY(software_panel(page)->isAncestorOf(QApplication::focusWidget()));
     }
 
     // Enter presses the focused button outside dialogs too: "Change" opens the list and hands
@@ -309,7 +316,7 @@ private slots:
     {
         CalculatorTab *page = open_window(QStringLiteral("en"));
         QVERIFY(page);
-        HardwareCard *card = page->cpu_card;
+        HardwareCard *card = cpu_card(page);
         QVERIFY(!card->selector->isVisible());
         card->change_btn->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Return);
@@ -328,12 +335,16 @@ private slots:
     void status_reaches_indicator()
     {
         QVERIFY(open_window(QStringLiteral("en")));
-        QTRY_VERIFY(window->status_text->text() != key("en", "status_checking"));
-        const bool online = window->_is_online;
-        window->_on_connectivity_result(!online);
+        QTRY_VERIFY(status_text(*window)->text() != key("en", "status_checking"));
+        const bool online = shows_online(*window);
+        // The next probe gets the other answer: the service goes (or comes back) and the window
+        // probes at once.
+        context->service = online ? testapp::LoopbackService::closed_context()->service : service->context()->service;
+        window_timer(*window, "ConnectivityTimer")->start(10);
         const QString shown = key("en", online ? "status_offline" : "status_online");
-        QCOMPARE(name_of(window->status_text), shown);
-        QCOMPARE(a11y(window->status_dot)->text(QAccessible::Description), shown);
+        QTRY_COMPARE(name_of(status_text(*window)), shown);
+        window_timer(*window, "ConnectivityTimer")->stop();
+        QCOMPARE(a11y(status_dot(*window))->text(QAccessible::Description), shown);
     }
 
     // Keyboard focus shows the ring around the widget (around the current tab on the tab bar);
@@ -342,24 +353,24 @@ private slots:
     {
         CalculatorTab *page = open_window(QStringLiteral("en"));
         QVERIFY(page);
-        page->search_box->setFocus(Qt::TabFocusReason);
-        QWidget *ring = theme::focus_ring_of(page->search_box);
+        search_box(page)->setFocus(Qt::TabFocusReason);
+        QWidget *ring = theme::focus_ring_of(search_box(page));
         QVERIFY(ring && ring->isVisible());
-        QCOMPARE(ring->geometry(), page->search_box->rect());
+        QCOMPARE(ring->geometry(), search_box(page)->rect());
 
         press(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), page->browse_btn);
-        QVERIFY(!theme::focus_ring_of(page->search_box));
-        QVERIFY(theme::focus_ring_of(page->browse_btn));
+        QCOMPARE(QApplication::focusWidget(), browse_button(page));
+        QVERIFY(!theme::focus_ring_of(search_box(page)));
+        QVERIFY(theme::focus_ring_of(browse_button(page)));
 
-        QTabBar *bar = window->tabs->tabBar();
+        QTabBar *bar = pages_of(*window)->tabBar();
         bar->setFocus(Qt::BacktabFocusReason);
         QCOMPARE(theme::focus_ring_of(bar)->geometry(), bar->tabRect(0));
         press(Qt::Key_Right);
         QCOMPARE(theme::focus_ring_of(bar)->geometry(), bar->tabRect(1));
 
-        window->tabs->setCurrentIndex(0);
-        QRadioButton *low = chips(page->settings_panel).at(0);
+        pages_of(*window)->setCurrentIndex(0);
+        QRadioButton *low = chips(settings_panel(page)).at(0);
         QTest::mouseClick(low, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), low);
         QVERIFY(!theme::focus_ring_of(low));

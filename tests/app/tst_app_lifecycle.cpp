@@ -4,6 +4,7 @@
 #include "fixture_page.h"
 #include "gui_test_main.h"
 #include "loopback_service.h"
+#include "window_parts.h"
 
 #include "app_i18n.h"
 #include "workers/one_shot_worker.h"
@@ -46,11 +47,11 @@ private slots:
         const QStringList &codes = app_i18n::SUPPORTED_LANGUAGES;
         for (int i = 1; i <= 200; ++i) {
             // Through the header's selector, as a person switches.
-            QComboBox *combo = window->header_lang_combo;
+            QComboBox *combo = testapp::header_language(*window);
             combo->setCurrentIndex(combo->findData(codes[i % codes.size()]));
             QTest::qWait(1); // the event loop runs, and releases the replaced pages as in the program
         }
-        QCOMPARE(window->lang, codes[200 % codes.size()]);
+        QCOMPARE(window->current_language(), codes[200 % codes.size()]);
         QCOMPARE(int(testapp::FixturePage::constructed), 201);
 
         // Every probe of the stalled server ends by its own time limits; only the page still shown

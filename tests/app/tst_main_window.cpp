@@ -2,6 +2,7 @@
 
 #include "gui_test_main.h"
 #include "loopback_service.h"
+#include "window_parts.h"
 
 #include "app_i18n.h"
 #include "workers/one_shot_worker.h"
@@ -18,6 +19,8 @@
 #include <QTabWidget>
 
 #include <memory>
+
+using namespace testapp; // the window's parts
 
 namespace {
 QSettings store()
@@ -48,7 +51,7 @@ class TestMainWindow : public QObject {
     // Picks `code` in the header's selector as a person would: open it, choose, confirm.
     static void choose_in_header(TessaroApp &window, const QString &code)
     {
-        QComboBox *combo = window.header_lang_combo;
+        QComboBox *combo = header_language(window);
         const int index = combo->findData(code);
         QVERIFY(index >= 0);
         combo->setFocus();
@@ -81,10 +84,10 @@ private slots:
         QCOMPARE(window->geometry(),
                  window_geometry::initial_geometry(QGuiApplication::primaryScreen()->availableGeometry(),
                                                    window_geometry::FRAME_ALLOWANCE));
-        QCOMPARE(window->header->objectName(), QStringLiteral("HeaderBar"));
+        QCOMPARE(header_of(*window)->objectName(), QStringLiteral("HeaderBar"));
         QCOMPARE(window->findChild<QLabel *>(QStringLiteral("BrandLabel"))->text(), QStringLiteral("TESSARO"));
 
-        QComboBox *combo = window->header_lang_combo;
+        QComboBox *combo = header_language(*window);
         QStringList codes;
         QStringList names;
         for (int i = 0; i < combo->count(); ++i) {
@@ -100,9 +103,9 @@ private slots:
         QVERIFY(!store().contains(QStringLiteral("app_language")));
 
         // The status reads "checking" until the first probe reports.
-        QCOMPARE(window->status_text->text(), ui_text::Texts(QStringLiteral("de"))(QStringLiteral("status_checking")));
-        QVERIFY(window->status_dot->styleSheet().contains(QStringLiteral("#ff5c5c")));
-        const auto *logo = window->header->findChildren<QLabel *>().value(0);
+        QCOMPARE(status_text(*window)->text(), ui_text::Texts(QStringLiteral("de"))(QStringLiteral("status_checking")));
+        QVERIFY(status_dot(*window)->styleSheet().contains(QStringLiteral("#ff5c5c")));
+        const auto *logo = header_of(*window)->findChildren<QLabel *>().value(0);
         QVERIFY(!logo->pixmap(Qt::ReturnByValue).isNull());
     }
 
@@ -117,18 +120,20 @@ private slots:
     {
         QFETCH(bool, online);
         QFETCH(QString, visible_colour);
-        auto window = make_window();
-        window->_blink_timer->stop();
-        window->_is_online = online;
+        // Online: the loopback service answers the first probe; offline: nothing listens.
+        auto window = std::make_unique<TessaroApp>(
+            QStringLiteral("tr"), online ? service->context() : testapp::LoopbackService::closed_context());
+        const ui_text::Texts t(QStringLiteral("tr"));
+        QTRY_COMPARE_WITH_TIMEOUT(status_text(*window)->text(),
+                                  t(online ? QStringLiteral("status_online") : QStringLiteral("status_offline")),
+                                  10000);
         const QString style = QStringLiteral("color: %1; font-size: 16px; background: transparent;");
-        window->_blink_visible = true;
-        window->_toggle_blink();
-        QCOMPARE(window->status_dot->styleSheet(), style.arg(QStringLiteral("#232a35")));
-        window->_toggle_blink();
-        QCOMPARE(window->status_dot->styleSheet(), style.arg(visible_colour));
-        QCOMPARE(window->_blink_timer->interval(), 600);
-        QCOMPARE(window->_clock_timer->interval(), 1000);
-        QCOMPARE(window->_connectivity_timer->interval(), 30000);
+        // The blink timer's next toggles: off, then lit in the state's colour.
+        QTRY_COMPARE(status_dot(*window)->styleSheet(), style.arg(QStringLiteral("#232a35")));
+        QTRY_COMPARE(status_dot(*window)->styleSheet(), style.arg(visible_colour));
+        QCOMPARE(window_timer(*window, "BlinkTimer")->interval(), 600);
+        QCOMPARE(window_timer(*window, "ClockTimer")->interval(), 1000);
+        QCOMPARE(window_timer(*window, "ConnectivityTimer")->interval(), 30000);
     }
 
     void clock_format_data()
@@ -156,21 +161,21 @@ private slots:
     {
         auto window = make_window();
         // The first probe, started at construction, reaches the loopback service.
-        QTRY_COMPARE_WITH_TIMEOUT(window->status_text->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(status_text(*window)->text(),
                                   ui_text::Texts(QStringLiteral("tr"))(QStringLiteral("status_online")), 10000);
-        QVERIFY(window->_is_online);
+        QVERIFY(shows_online(*window));
 
         choose_in_header(*window, QStringLiteral("en"));
-        QCOMPARE(window->lang, QStringLiteral("en"));
+        QCOMPARE(window->current_language(), QStringLiteral("en"));
         QCOMPARE(store().value(QStringLiteral("app_language")).toString(), QStringLiteral("en"));
-        QCOMPARE(window->status_text->text(), ui_text::Texts(QStringLiteral("en"))(QStringLiteral("status_online")));
-        QCOMPARE(window->header_lang_combo->currentData().toString(), QStringLiteral("en"));
-        QVERIFY(window->clock_label->text().contains(QStringLiteral("day")));
+        QCOMPARE(status_text(*window)->text(), ui_text::Texts(QStringLiteral("en"))(QStringLiteral("status_online")));
+        QCOMPARE(header_language(*window)->currentData().toString(), QStringLiteral("en"));
+        QVERIFY(clock_label(*window)->text().contains(QStringLiteral("day")));
 
         // Arabic: every header text reads right to left.
         choose_in_header(*window, QStringLiteral("ar"));
-        QCOMPARE(window->status_text->text(), ui_text::Texts(QStringLiteral("ar"))(QStringLiteral("status_online")));
-        QVERIFY(window->status_text->text().startsWith(ui_text::RLE));
+        QCOMPARE(status_text(*window)->text(), ui_text::Texts(QStringLiteral("ar"))(QStringLiteral("status_online")));
+        QVERIFY(status_text(*window)->text().startsWith(ui_text::RLE));
     }
 
     void offline_before_first_result_after_switch()
@@ -178,7 +183,7 @@ private slots:
         service->stall();
         auto window = make_window();
         window->_on_language_changed(QStringLiteral("es"));
-        QCOMPARE(window->status_text->text(), ui_text::Texts(QStringLiteral("es"))(QStringLiteral("status_offline")));
+        QCOMPARE(status_text(*window)->text(), ui_text::Texts(QStringLiteral("es"))(QStringLiteral("status_offline")));
         window.reset();
         service = std::make_unique<testapp::LoopbackService>(); // answering again, for the rows below
         QVERIFY(service->ok());
@@ -187,12 +192,12 @@ private slots:
     void same_language_rebuilds_nothing()
     {
         auto window = make_window(QStringLiteral("de"));
-        QFrame *header = window->header;
-        QTabWidget *tabs = window->tabs;
+        QFrame *header = header_of(*window);
+        QTabWidget *tabs = pages_of(*window);
         QSignalSpy rebuilt(window.get(), &TessaroApp::rebuilt);
         window->_on_language_changed(QStringLiteral("de"));
-        QCOMPARE(window->header, header);
-        QCOMPARE(window->tabs, tabs);
+        QCOMPARE(header_of(*window), header);
+        QCOMPARE(pages_of(*window), tabs);
         QCOMPARE(rebuilt.count(), 0);
         QVERIFY(!store().contains(QStringLiteral("app_language")));
     }

@@ -271,7 +271,7 @@ private slots:
         QString lang;
         bool icon = false;
         main_startup::run_application(*qApp, context, [&](TessaroApp &window) {
-            lang = window.lang;
+            lang = window.current_language();
             icon = !window.windowIcon().isNull();
             QTimer::singleShot(0, &window, [&window] { window.close(); });
         });

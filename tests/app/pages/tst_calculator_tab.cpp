@@ -4,6 +4,7 @@
 #include "gui_test_main.h"
 #include "loopback_service.h"
 #include "machine_inventory.h"
+#include "window_parts.h"
 
 #include "pages/calculator_tab.h"
 #include "workers/detection_worker.h"
@@ -34,6 +35,7 @@
 #include <memory>
 
 using testapp::Machine;
+using namespace testapp; // the page's parts
 
 Q_DECLARE_METATYPE(Machine)
 
@@ -113,10 +115,10 @@ private:
         return page.get();
     }
 
-    // Until the page's worker has reported and released itself.
-    static bool detected(CalculatorTab *p)
+    // Until the page's worker has reported and released itself (the page alone starts no other).
+    static bool detected(CalculatorTab *)
     {
-        return QTest::qWaitFor([p] { return p->detection_thread.isNull(); }, 5000);
+        return QTest::qWaitFor([] { return OneShotWorker::alive() == 0; }, 5000);
     }
 
     // Runs `act` on the file dialog the page opens once the browse button is clicked.
@@ -132,7 +134,7 @@ private:
             }
         });
         poll.start();
-        click(page->browse_btn);
+        click(browse_button(page.get()));
         QVERIFY(done);
     }
 
@@ -219,23 +221,23 @@ private slots:
         for (const QString &a : adapters)
             machine.adapters.push_back(a.toStdString());
         CalculatorTab *p = open_page(machine);
-        QCOMPARE(p->gpu_card->value_label->text(), key("en", "detecting"));
+        QCOMPARE(gpu_card(p)->value_label->text(), key("en", "detecting"));
         QVERIFY(detected(p));
 
         QStringList badge_texts;
         for (const QString &b : badges)
             badge_texts << key("en", qPrintable(b));
-        QCOMPARE(p->gpu_card->value_label->text(), value);
-        QCOMPARE(p->gpu_card->sub_label->text(), sub);
-        QCOMPARE(p->gpu_card->badge_label->text(), badge_texts.join(QStringLiteral("  |  ")));
-        QCOMPARE(p->gpu_card->selector->isVisible(), selector_open);
-        QCOMPARE((p->gpu != nullptr), !selector_open);
+        QCOMPARE(gpu_card(p)->value_label->text(), value);
+        QCOMPARE(gpu_card(p)->sub_label->text(), sub);
+        QCOMPARE(gpu_card(p)->badge_label->text(), badge_texts.join(QStringLiteral("  |  ")));
+        QCOMPARE(gpu_card(p)->selector->isVisible(), selector_open);
+        QCOMPARE((p->snapshot().machine.gpu != nullptr), !selector_open);
         // Without a GPU nothing is computed; with one the whole list is.
-        QCOMPARE(p->table->rowCount(), selector_open ? 0 : 115);
+        QCOMPARE(results_table(p)->rowCount(), selector_open ? 0 : 115);
         // The processor card never has badges.
-        QCOMPARE(p->cpu_card->value_label->text(), QStringLiteral("Ryzen 7 7800X3D"));
-        QCOMPARE(p->cpu_card->sub_label->text(), QStringLiteral("Detected: AMD Ryzen 7 7800X3D 8-Core Processor"));
-        QCOMPARE(p->cpu_card->badge_label->text(), QString());
+        QCOMPARE(cpu_card(p)->value_label->text(), QStringLiteral("Ryzen 7 7800X3D"));
+        QCOMPARE(cpu_card(p)->sub_label->text(), QStringLiteral("Detected: AMD Ryzen 7 7800X3D 8-Core Processor"));
+        QCOMPARE(cpu_card(p)->badge_label->text(), QString());
     }
 
     void ram_and_board_cards_data()
@@ -287,36 +289,41 @@ private slots:
         CalculatorTab *p = open_page(machine, lang);
         QVERIFY(detected(p));
 
-        QCOMPARE(p->ram_gb, ram_gb);
-        QCOMPARE(p->ram_card->value_label->text(), ram);
-        QCOMPARE(p->ram_card->sub_label->text(), QString());
-        QCOMPARE(p->ram_card->badge_label->text(), QString());
-        QCOMPARE(p->mb_card->value_label->text(), QStringLiteral("ASUSTeK COMPUTER INC. ROG STRIX B650-A GAMING WIFI"));
-        QCOMPARE(p->mb_card->sub_label->text(), board_line);
+        QCOMPARE(p->snapshot().machine.ram_gb, ram_gb);
+        QCOMPARE(ram_card(p)->value_label->text(), ram);
+        QCOMPARE(ram_card(p)->sub_label->text(), QString());
+        QCOMPARE(ram_card(p)->badge_label->text(), QString());
+        QCOMPARE(board_card(p)->value_label->text(),
+                 QStringLiteral("ASUSTeK COMPUTER INC. ROG STRIX B650-A GAMING WIFI"));
+        QCOMPARE(board_card(p)->sub_label->text(), board_line);
         // The engine got the detected size.
-        QCOMPARE(column(p->table, 0), engine_names("rtx-4070-super", "ryzen-7-7800x3d", "1080p", "high", ram_gb));
+        QCOMPARE(column(results_table(p), 0),
+                 engine_names("rtx-4070-super", "ryzen-7-7800x3d", "1080p", "high", ram_gb));
     }
 
-    // A record that only the worker's own caller can make: no BIOS text and no board at all.
+    // A record that no inventory source leads to: no BIOS text and no board at all.
     void empty_bios_and_unknown_board()
     {
-        CalculatorTab *p = open_page(Machine::gaming_desktop());
-        QVERIFY(detected(p));
         hardware_detect::HardwareInventory inventory;
         inventory.ram_gb = 8;
         inventory.motherboard = hardware_detect::UNKNOWN_TEXT;
         inventory.bios_version = QString();
-        p->_on_detection_done(inventory);
-        QCOMPARE(p->mb_card->value_label->text(), QStringLiteral("Bilinmiyor"));
-        QCOMPARE(p->mb_card->sub_label->text(), QString());
-        QCOMPARE(p->ram_card->value_label->text(), QStringLiteral("8 GB"));
+        auto context = testapp::LoopbackService::closed_context();
+        context->detection = [inventory] { return hardware_detect::DetectionResult{inventory, QString()}; };
+        page = std::make_unique<CalculatorTab>(QStringLiteral("en"), context);
+        page->show();
+        CalculatorTab *p = page.get();
+        QVERIFY(detected(p));
+        QCOMPARE(board_card(p)->value_label->text(), QStringLiteral("Bilinmiyor"));
+        QCOMPARE(board_card(p)->sub_label->text(), QString());
+        QCOMPARE(ram_card(p)->value_label->text(), QStringLiteral("8 GB"));
     }
 
     void table_shows_the_engine_result()
     {
         CalculatorTab *p = open_page(Machine::gaming_desktop(), QStringLiteral("de"));
         QVERIFY(detected(p));
-        QTableWidget *table = p->table;
+        QTableWidget *table = results_table(p);
         QCOMPARE(table->columnCount(), 4);
         QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("FPS"));
         QCOMPARE(column(table, 0), engine_names("rtx-4070-super", "ryzen-7-7800x3d", "1080p", "high", 32));
@@ -391,9 +398,9 @@ private slots:
 
         CalculatorTab *p = open_page(Machine::gaming_desktop(), lang);
         QVERIFY(detected(p));
-        type(p->search_box, typed);
-        QCOMPARE(p->search_box->text(), typed);
-        const QStringList names = column(p->table, 0);
+        type(search_box(p), typed);
+        QCOMPARE(search_box(p)->text(), typed);
+        const QStringList names = column(results_table(p), 0);
         if (rows >= 0)
             QCOMPARE(names.size(), rows);
         for (const QString &name : kept)
@@ -407,16 +414,16 @@ private slots:
             in_order.end());
         QCOMPARE(names, in_order);
         // The table says so when nothing is left, and only then; the text is the language's.
-        QCOMPARE(p->no_results_label->isVisible(), names.isEmpty());
-        QCOMPARE(ui_text::plain(p->no_results_label->text()), ui_text::plain(key(lang, "search_no_results")));
+        QCOMPARE(no_results_label(p)->isVisible(), names.isEmpty());
+        QCOMPARE(ui_text::plain(no_results_label(p)->text()), ui_text::plain(key(lang, "search_no_results")));
         if (names.isEmpty()) {
-            QVERIFY(p->table->viewport()->rect().contains(p->no_results_label->geometry()));
-            QVERIFY(p->no_results_label->width() > p->table->viewport()->width() / 2);
+            QVERIFY(results_table(p)->viewport()->rect().contains(no_results_label(p)->geometry()));
+            QVERIFY(no_results_label(p)->width() > results_table(p)->viewport()->width() / 2);
             // Clearing the search brings every row back and the notice goes.
-            p->search_box->selectAll();
-            QTest::keyClick(p->search_box, Qt::Key_Backspace);
-            QCOMPARE(p->table->rowCount(), 115);
-            QVERIFY(!p->no_results_label->isVisible());
+            search_box(p)->selectAll();
+            QTest::keyClick(search_box(p), Qt::Key_Backspace);
+            QCOMPARE(results_table(p)->rowCount(), 115);
+            QVERIFY(!no_results_label(p)->isVisible());
         }
     }
 
@@ -428,50 +435,50 @@ private slots:
 
         CalculatorTab *p = open_page(Machine::gaming_desktop());
         QVERIFY(detected(p));
-        QVERIFY(!p->picker_feedback->isVisible());
+        QVERIFY(!picker_feedback(p)->isVisible());
 
         // Cancelled: nothing changes.
         pick([](QFileDialog *dialog) { dialog->reject(); });
-        QVERIFY(!p->picker_feedback->isVisible());
-        QVERIFY(!p->_highlighted_game_id);
+        QVERIFY(!picker_feedback(p)->isVisible());
+        QVERIFY(!p->snapshot().highlighted_game_id);
 
         pick_file(cyberpunk);
-        QCOMPARE(p->_highlighted_game_id, std::optional<QString>("cyberpunk2077"));
-        QVERIFY(p->picker_feedback->isVisible());
-        QCOMPARE(p->picker_feedback->text(), QStringLiteral("Detected game: Cyberpunk 2077"));
-        QCOMPARE(p->picker_feedback->styleSheet(), QStringLiteral("color: #63d67a; font-size: 12px;"));
-        QCOMPARE(p->search_box->text(), QStringLiteral("Cyberpunk 2077"));
-        QCOMPARE(column(p->table, 0), QStringList{"* Cyberpunk 2077"});
-        QCOMPARE(p->table->item(0, 0)->toolTip(), QStringLiteral("Cyberpunk 2077"));
+        QCOMPARE(p->snapshot().highlighted_game_id, std::optional<QString>("cyberpunk2077"));
+        QVERIFY(picker_feedback(p)->isVisible());
+        QCOMPARE(picker_feedback(p)->text(), QStringLiteral("Detected game: Cyberpunk 2077"));
+        QCOMPARE(picker_feedback(p)->styleSheet(), QStringLiteral("color: #63d67a; font-size: 12px;"));
+        QCOMPARE(search_box(p)->text(), QStringLiteral("Cyberpunk 2077"));
+        QCOMPARE(column(results_table(p), 0), QStringList{"* Cyberpunk 2077"});
+        QCOMPARE(results_table(p)->item(0, 0)->toolTip(), QStringLiteral("Cyberpunk 2077"));
 
         // Filtered out by the search, then back on top once the search is cleared.
-        p->search_box->selectAll();
-        QTest::keyClicks(p->search_box, "counter");
-        QVERIFY(!column(p->table, 0).join('|').contains("Cyberpunk"));
-        p->search_box->selectAll();
-        QTest::keyClick(p->search_box, Qt::Key_Backspace);
-        QCOMPARE(p->table->rowCount(), 115);
-        QCOMPARE(p->table->item(0, 0)->text(), QStringLiteral("* Cyberpunk 2077"));
+        search_box(p)->selectAll();
+        QTest::keyClicks(search_box(p), "counter");
+        QVERIFY(!column(results_table(p), 0).join('|').contains("Cyberpunk"));
+        search_box(p)->selectAll();
+        QTest::keyClick(search_box(p), Qt::Key_Backspace);
+        QCOMPARE(results_table(p)->rowCount(), 115);
+        QCOMPARE(results_table(p)->item(0, 0)->text(), QStringLiteral("* Cyberpunk 2077"));
         // And through a recalculation.
-        click(chip(p->resolution_panel, "4K"));
-        QCOMPARE(p->table->item(0, 0)->text(), QStringLiteral("* Cyberpunk 2077"));
+        click(chip(resolution_panel(p), "4K"));
+        QCOMPARE(results_table(p)->item(0, 0)->text(), QStringLiteral("* Cyberpunk 2077"));
 
         // The same name typed by hand, then picked: marked at once, though the text is unchanged.
         pick_file(unknown);
-        QTest::keyClicks(p->search_box, "Cyberpunk 2077");
-        QCOMPARE(column(p->table, 0), QStringList{"Cyberpunk 2077"});
+        QTest::keyClicks(search_box(p), "Cyberpunk 2077");
+        QCOMPARE(column(results_table(p), 0), QStringList{"Cyberpunk 2077"});
         pick_file(cyberpunk);
-        QCOMPARE(column(p->table, 0), QStringList{"* Cyberpunk 2077"});
+        QCOMPARE(column(results_table(p), 0), QStringList{"* Cyberpunk 2077"});
 
         // A failed pick forgets the game, keeps the search text and shows the warning colour.
-        p->search_box->clear();
+        search_box(p)->clear();
         pick_file(unknown);
-        QVERIFY(!p->_highlighted_game_id);
-        QCOMPARE(p->picker_feedback->text(), key("en", "picker_not_found"));
-        QCOMPARE(p->picker_feedback->styleSheet(), QStringLiteral("color: #ffb84d; font-size: 12px;"));
-        QVERIFY(p->picker_feedback->isVisible());
-        QCOMPARE(p->search_box->text(), QString());
-        QCOMPARE(column(p->table, 0), engine_names("rtx-4070-super", "ryzen-7-7800x3d", "4k", "high", 32));
+        QVERIFY(!p->snapshot().highlighted_game_id);
+        QCOMPARE(picker_feedback(p)->text(), key("en", "picker_not_found"));
+        QCOMPARE(picker_feedback(p)->styleSheet(), QStringLiteral("color: #ffb84d; font-size: 12px;"));
+        QVERIFY(picker_feedback(p)->isVisible());
+        QCOMPARE(search_box(p)->text(), QString());
+        QCOMPARE(column(results_table(p), 0), engine_names("rtx-4070-super", "ryzen-7-7800x3d", "4k", "high", 32));
     }
 
     void each_option_change_recalculates_once()
@@ -483,28 +490,28 @@ private slots:
         struct Step {
             GroupPanel *panel;
             QString chip;
-            QString *field;
+            QString CalculatorMachine::*field;
             QString value;
         };
-        const Step steps[] = {{p->resolution_panel, "4K", &p->resolution, "4k"},
-                              {p->settings_panel, key("en", "set_ultra"), &p->settings_level, "ultra"},
-                              {p->upscaling_panel, key("en", "up_balanced"), &p->upscaling, "balanced"},
-                              {p->resolution_panel, "1440p (2K)", &p->resolution, "1440p"}};
+        const Step steps[] = {{resolution_panel(p), "4K", &CalculatorMachine::resolution, "4k"},
+                              {settings_panel(p), key("en", "set_ultra"), &CalculatorMachine::settings, "ultra"},
+                              {upscaling_panel(p), key("en", "up_balanced"), &CalculatorMachine::upscaling, "balanced"},
+                              {resolution_panel(p), "1440p (2K)", &CalculatorMachine::resolution, "1440p"}};
         int expected = 0;
         for (const Step &step : steps) {
             QRadioButton *button = chip(step.panel, step.chip);
             QVERIFY2(button, qPrintable(step.chip));
             click(button);
             QCOMPARE(spy.count(), ++expected);
-            QCOMPARE(*step.field, step.value);
+            QCOMPARE(p->snapshot().machine.*step.field, step.value);
             // The chip already checked does nothing.
             click(button);
             QCOMPARE(spy.count(), expected);
         }
-        QCOMPARE(column(p->table, 0),
+        QCOMPARE(column(results_table(p), 0),
                  engine_names("rtx-4070-super", "ryzen-7-7800x3d", "1440p", "ultra", 32, "balanced"));
         // One checked chip per panel.
-        for (GroupPanel *panel : {p->resolution_panel, p->settings_panel, p->upscaling_panel}) {
+        for (GroupPanel *panel : {resolution_panel(p), settings_panel(p), upscaling_panel(p)}) {
             int checked = 0;
             for (QRadioButton *button : panel->findChildren<QRadioButton *>())
                 checked += button->isChecked();
@@ -523,25 +530,25 @@ private slots:
         const int gpus = int(calculator::GPUS().size());
         const int cpus = int(calculator::CPUS().size());
         // A placeholder entry, then every record in file order.
-        QCOMPARE(p->gpu_card->selector->count(), gpus + 1);
-        QCOMPARE(p->cpu_card->selector->count(), cpus + 1);
+        QCOMPARE(gpu_card(p)->selector->count(), gpus + 1);
+        QCOMPARE(cpu_card(p)->selector->count(), cpus + 1);
         for (int i = 0; i < gpus; ++i)
-            QCOMPARE(p->gpu_card->selector->itemData(i + 1).toString(), calculator::GPUS()[size_t(i)].id);
-        QCOMPARE(p->cpu_card->selector->itemText(1), calculator::CPUS().front().name);
-        QCOMPARE(p->cpu_card->selector->itemText(cpus), calculator::CPUS().back().name);
-        QVERIFY(!p->ram_card->selector && !p->ram_card->change_btn);
+            QCOMPARE(gpu_card(p)->selector->itemData(i + 1).toString(), calculator::GPUS()[size_t(i)].id);
+        QCOMPARE(cpu_card(p)->selector->itemText(1), calculator::CPUS().front().name);
+        QCOMPARE(cpu_card(p)->selector->itemText(cpus), calculator::CPUS().back().name);
+        QVERIFY(!ram_card(p)->selector && !ram_card(p)->change_btn);
 
         QTest::qWait(50);
-        click(chip(p->resolution_panel, "4K"));
-        click(chip(p->settings_panel, key("en", "set_low")));
-        QTest::keyClicks(p->search_box, "far");
-        QVERIFY(!p->gpu_card->selector->isVisible());
-        click(p->gpu_card->change_btn);
-        QVERIFY(p->gpu_card->selector->isVisible());
+        click(chip(resolution_panel(p), "4K"));
+        click(chip(settings_panel(p), key("en", "set_low")));
+        QTest::keyClicks(search_box(p), "far");
+        QVERIFY(!gpu_card(p)->selector->isVisible());
+        click(gpu_card(p)->change_btn);
+        QVERIFY(gpu_card(p)->selector->isVisible());
         QCOMPARE(spy.count(), 0);
-        QCOMPARE(p->table->rowCount(), 0);
-        QVERIFY(!p->no_results_label->isVisible()); // nothing computed yet: no notice either
-        QVERIFY(!p->detection_thread.isNull());
+        QCOMPARE(results_table(p)->rowCount(), 0);
+        QVERIFY(!no_results_label(p)->isVisible()); // nothing computed yet: no notice either
+        QCOMPARE(OneShotWorker::alive(), 1);        // the detection, still held
 
         machine.gate->open();
         QVERIFY(detected(p));
@@ -549,7 +556,7 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QStringList far =
             engine_names("rtx-4070-super", "ryzen-7-7800x3d", "4k", "low", 32).filter("far", Qt::CaseInsensitive);
-        QCOMPARE(column(p->table, 0), far);
+        QCOMPARE(column(results_table(p), 0), far);
     }
 
     void failed_detection_then_hardware_by_hand()
@@ -566,37 +573,38 @@ private slots:
         click(box->button(QMessageBox::Ok));
         QTRY_VERIFY(!p->findChild<QMessageBox *>());
 
-        for (HardwareCard *card : {p->gpu_card, p->cpu_card, p->ram_card, p->mb_card})
+        for (HardwareCard *card : {gpu_card(p), cpu_card(p), ram_card(p), board_card(p)})
             QCOMPARE(card->value_label->text(), key("en", "detecting"));
-        QCOMPARE(p->ram_gb, 16);
+        QCOMPARE(p->snapshot().machine.ram_gb, 16);
         QSignalSpy spy(p, &CalculatorTab::recalculated);
 
-        click(p->gpu_card->change_btn);
-        QComboBox *gpus = p->gpu_card->selector;
+        click(gpu_card(p)->change_btn);
+        QComboBox *gpus = gpu_card(p)->selector;
         gpus->setCurrentIndex(gpus->findData("rtx-4070"));
-        QCOMPARE(p->gpu_card->value_label->text(), QStringLiteral("RTX 4070"));
-        QCOMPARE(p->gpu_card->sub_label->text(), key("en", "manual_selected"));
-        QCOMPARE(p->gpu_card->badge_label->text(),
+        QCOMPARE(gpu_card(p)->value_label->text(), QStringLiteral("RTX 4070"));
+        QCOMPARE(gpu_card(p)->sub_label->text(), key("en", "manual_selected"));
+        QCOMPARE(gpu_card(p)->badge_label->text(),
                  key("en", "up_dlss_yes") + "  |  " + key("en", "up_fsr_yes") + "  |  " + key("en", "up_xess_dp4a"));
         QVERIFY(gpus->isVisible());
-        QCOMPARE(p->table->rowCount(), 0);
+        QCOMPARE(results_table(p)->rowCount(), 0);
         QCOMPARE(spy.count(), 0);
 
         // The placeholder does nothing.
         gpus->setCurrentIndex(0);
-        QCOMPARE(p->gpu ? std::optional<QString>(p->gpu->id) : std::nullopt, std::optional<QString>("rtx-4070"));
-        QCOMPARE(p->gpu_card->value_label->text(), QStringLiteral("RTX 4070"));
+        const calculator::GpuRecord *gpu = p->snapshot().machine.gpu;
+        QCOMPARE(gpu ? std::optional<QString>(gpu->id) : std::nullopt, std::optional<QString>("rtx-4070"));
+        QCOMPARE(gpu_card(p)->value_label->text(), QStringLiteral("RTX 4070"));
         QCOMPARE(spy.count(), 0);
 
-        click(p->cpu_card->change_btn);
-        QComboBox *cpus = p->cpu_card->selector;
+        click(cpu_card(p)->change_btn);
+        QComboBox *cpus = cpu_card(p)->selector;
 
         cpus->setCurrentIndex(cpus->findData("i5-12400"));
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(p->cpu_card->value_label->text(), QStringLiteral("Core i5-12400"));
-        QCOMPARE(p->cpu_card->badge_label->text(), QString());
-        QCOMPARE(column(p->table, 0), engine_names("rtx-4070", "i5-12400", "1080p", "high", 16));
-        QCOMPARE(column(p->table, 2), engine_fps("rtx-4070", "i5-12400", "1080p", "high", 16));
+        QCOMPARE(cpu_card(p)->value_label->text(), QStringLiteral("Core i5-12400"));
+        QCOMPARE(cpu_card(p)->badge_label->text(), QString());
+        QCOMPARE(column(results_table(p), 0), engine_names("rtx-4070", "i5-12400", "1080p", "high", 16));
+        QCOMPARE(column(results_table(p), 2), engine_fps("rtx-4070", "i5-12400", "1080p", "high", 16));
     }
 
     void replaced_page_drops_its_result()
@@ -604,13 +612,13 @@ private slots:
         Machine machine = Machine::gaming_desktop();
         machine.gate = std::make_shared<testapp::Gate>();
         CalculatorTab *p = open_page(machine);
-        QPointer<DetectionWorker> worker = p->detection_thread;
-        QVERIFY(worker);
-        page.reset(); // the worker is still held at the gate
-        QVERIFY(worker);
+        Q_UNUSED(p);
+        QCOMPARE(OneShotWorker::alive(), 1); // the page's detection worker
+        page.reset();                        // the worker is still held at the gate
+        QCOMPARE(OneShotWorker::alive(), 1);
         machine.gate->open();
         QVERIFY(OneShotWorker::wait_for_running(5000));
-        QTRY_VERIFY(worker.isNull());
+        QTRY_COMPARE(OneShotWorker::alive(), 0);
     }
 
     void main_window_shows_the_calculator_first()
@@ -618,23 +626,24 @@ private slots:
         auto context = testapp::LoopbackService::closed_context();
         context->make_inventory_source = testapp::source_of(Machine::gaming_desktop());
         TessaroApp window(QStringLiteral("tr"), context);
-        QVERIFY(window.tabs);
-        auto *calculator = qobject_cast<CalculatorTab *>(window.tabs->widget(0));
+        QTabWidget *tabs = testapp::pages_of(window);
+        auto *calculator = qobject_cast<CalculatorTab *>(tabs->widget(0));
         QVERIFY(calculator);
-        QCOMPARE(window.calculator_tab, calculator);
-        QCOMPARE(window.tabs->tabText(0), key("tr", "tab_calculator"));
-        QCOMPARE(calculator->lang, QStringLiteral("tr"));
+        QCOMPARE(testapp::page_of<CalculatorTab>(window), calculator);
+        QCOMPARE(tabs->tabText(0), key("tr", "tab_calculator"));
+        QCOMPARE(calculator->snapshot().lang, QStringLiteral("tr"));
         QVERIFY(detected(calculator));
-        QCOMPARE(calculator->table->rowCount(), 115);
+        QCOMPARE(results_table(calculator)->rowCount(), 115);
 
         // A new language: a new page that runs its own detection.
         window._on_language_changed(QStringLiteral("ar"));
-        auto *rebuilt = qobject_cast<CalculatorTab *>(window.tabs->widget(0));
+        tabs = testapp::pages_of(window);
+        auto *rebuilt = qobject_cast<CalculatorTab *>(tabs->widget(0));
         QVERIFY(rebuilt && rebuilt != calculator);
-        QCOMPARE(window.tabs->tabText(0), ui_text::shown("ar", key("ar", "tab_calculator")));
-        QCOMPARE(rebuilt->gpu_card->value_label->text(), ui_text::shown("ar", key("ar", "detecting")));
+        QCOMPARE(tabs->tabText(0), ui_text::shown("ar", key("ar", "tab_calculator")));
+        QCOMPARE(gpu_card(rebuilt)->value_label->text(), ui_text::shown("ar", key("ar", "detecting")));
         QVERIFY(detected(rebuilt));
-        QCOMPARE(rebuilt->table->rowCount(), 115);
+        QCOMPARE(results_table(rebuilt)->rowCount(), 115);
         QVERIFY(OneShotWorker::wait_for_running(5000));
     }
 };

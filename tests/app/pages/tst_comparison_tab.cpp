@@ -4,6 +4,7 @@
 
 #include "gui_test_main.h"
 #include "loopback_service.h"
+#include "window_parts.h"
 #include "machine_inventory.h"
 
 #include "comparison.h"
@@ -359,9 +360,9 @@ private slots:
         context->make_inventory_source = testapp::source_of(machine);
         TessaroApp window(QStringLiteral("en"), context);
         window.show();
-        QCOMPARE(window.tabs->tabText(1), key("en", "tab_compare"));
-        window.tabs->setCurrentIndex(1);
-        QWidget *tab = window.tabs->widget(1);
+        QCOMPARE(testapp::pages_of(window)->tabText(1), key("en", "tab_compare"));
+        testapp::pages_of(window)->setCurrentIndex(1);
+        QWidget *tab = testapp::pages_of(window)->widget(1);
         auto *waiting = child<QLabel>(tab, "CompareWaiting");
         QCOMPARE(ui_text::plain(waiting->text()), key("en", "compare_waiting"));
         QVERIFY(waiting->isVisibleTo(tab));
@@ -375,10 +376,10 @@ private slots:
         QCOMPARE(child<QLabel>(tab, "CompareNowRam")->text(), QStringLiteral("32 GB"));
 
         // The calculator at 4K: the comparison's figures now are the calculator's.
-        for (QRadioButton *chip : window.calculator_tab->findChildren<QRadioButton *>())
+        for (QRadioButton *chip : testapp::page_of<CalculatorTab>(window)->findChildren<QRadioButton *>())
             if (ui_text::plain(chip->text()) == QLatin1String("4K"))
                 click(chip);
-        auto *calculator_table = window.calculator_tab->findChild<QTableWidget *>();
+        auto *calculator_table = testapp::page_of<CalculatorTab>(window)->findChild<QTableWidget *>();
         QMap<QString, QString> calculator_fps;
         for (int r = 0; r < calculator_table->rowCount(); ++r)
             calculator_fps[ui_text::plain(calculator_table->item(r, 0)->text())] =
@@ -390,10 +391,10 @@ private slots:
 
         // A new language: a new page that waits for the new calculator's detection.
         window._on_language_changed(QStringLiteral("tr"));
-        QWidget *rebuilt = window.tabs->widget(1);
+        QWidget *rebuilt = testapp::pages_of(window)->widget(1);
         QVERIFY(rebuilt != tab);
-        QCOMPARE(window.tabs->tabText(1), key("tr", "tab_compare"));
-        window.tabs->setCurrentIndex(1);
+        QCOMPARE(testapp::pages_of(window)->tabText(1), key("tr", "tab_compare"));
+        testapp::pages_of(window)->setCurrentIndex(1);
         QTRY_COMPARE(child<QTableWidget>(rebuilt, "CompareTable")->rowCount(), int(calculator::GAMES().size()));
         QVERIFY(OneShotWorker::wait_for_running(5000));
     }

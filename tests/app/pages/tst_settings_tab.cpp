@@ -4,6 +4,7 @@
 #include "find_child.h"
 #include "gui_test_main.h"
 #include "loopback_service.h"
+#include "window_parts.h"
 
 #include "pages/settings_tab.h"
 #include "tessaro_app.h"
@@ -98,35 +99,35 @@ private slots:
     {
         TessaroApp window(QStringLiteral("tr"), service->context());
         QSignalSpy rebuilt(&window, &TessaroApp::rebuilt);
-        auto *settings = qobject_cast<SettingsTab *>(window.settings_tab);
+        auto *settings = testapp::page_of<SettingsTab>(window);
         QVERIFY(settings);
-        const int position = window.tabs->indexOf(settings);
+        const int position = testapp::pages_of(window)->indexOf(settings);
         QVERIFY(position > 0);
         window.show();
-        window.tabs->setCurrentIndex(position);
+        testapp::pages_of(window)->setCurrentIndex(position);
 
         QTest::keyClick(testapp::child<QComboBox>(*settings, "lang_combo"), Qt::Key_Down); // Türkçe -> English
         QCOMPARE(rebuilt.count(), 1);
-        QCOMPARE(window.lang, QStringLiteral("en"));
+        QCOMPARE(window.current_language(), QStringLiteral("en"));
         QCOMPARE(stored("app_language").toString(), QStringLiteral("en"));
 
-        auto *replacement = qobject_cast<SettingsTab *>(window.settings_tab);
+        auto *replacement = testapp::page_of<SettingsTab>(window);
         QVERIFY(replacement && replacement != settings);
-        window.tabs->setCurrentIndex(position);
+        testapp::pages_of(window)->setCurrentIndex(position);
         QCOMPARE(testapp::child<QComboBox>(*replacement, "lang_combo")->currentData().toString(), QStringLiteral("en"));
         const ui_text::Texts en(QStringLiteral("en"));
         QCOMPARE(testapp::child<QCheckBox>(*replacement, "usage_checkbox")->text(),
                  en(QStringLiteral("settings_usage_checkbox")));
-        QCOMPARE(window.tabs->indexOf(replacement), position);
-        QCOMPARE(window.tabs->tabText(position), en(QStringLiteral("tab_settings")));
-        QCOMPARE(window.tabs->tabText(position + 1), en(QStringLiteral("tab_updates")));
+        QCOMPARE(testapp::pages_of(window)->indexOf(replacement), position);
+        QCOMPARE(testapp::pages_of(window)->tabText(position), en(QStringLiteral("tab_settings")));
+        QCOMPARE(testapp::pages_of(window)->tabText(position + 1), en(QStringLiteral("tab_updates")));
     }
 
     void language_already_in_use_changes_nothing()
     {
         TessaroApp window(QStringLiteral("tr"), service->context());
         QSignalSpy rebuilt(&window, &TessaroApp::rebuilt);
-        QWidget *pages = window.tabs;
+        QWidget *pages = testapp::pages_of(window);
         // A page showing English beside a Turkish window: choosing Turkish there names the
         // language in use.
         SettingsTab tab(QStringLiteral("en"), service->context());
@@ -136,7 +137,7 @@ private slots:
         QTest::keyClick(testapp::child<QComboBox>(tab, "lang_combo"), Qt::Key_Up); // English -> Türkçe
         QCOMPARE(testapp::child<QComboBox>(tab, "lang_combo")->currentData().toString(), QStringLiteral("tr"));
         QCOMPARE(rebuilt.count(), 0);
-        QCOMPARE(window.tabs, pages);
+        QCOMPARE(testapp::pages_of(window), pages);
         QVERIFY(!stored("app_language").isValid());
     }
 };
