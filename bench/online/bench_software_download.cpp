@@ -90,13 +90,15 @@ void BM_SoftwareDownload(benchmark::State &state)
     // One download of the worker, on its own thread; an empty text when the file is whole.
     const auto download = [&](const QString &address, qint64 size) {
         QString error;
+        QString path;
         bool done = false;
         QEventLoop loop;
         QObject receiver;
         auto *worker = new SoftwareDownloadWorker(address, QStringLiteral("installer.exe"), options);
         QObject::connect(
             worker, &SoftwareDownloadWorker::finished_ok, &receiver,
-            [&](const QString &) {
+            [&](const QString &written_to) {
+                path = written_to;
                 done = true;
                 loop.quit();
             },
@@ -114,7 +116,8 @@ void BM_SoftwareDownload(benchmark::State &state)
             loop.exec();
         OneShotWorker::wait_for_running(60000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const qint64 written = QFileInfo(QDir(options.folder).filePath(QStringLiteral("installer.exe"))).size();
+        // Every download goes to a folder of its own; the next one removes it.
+        const qint64 written = QFileInfo(path).size();
         if (error.isEmpty() && written != size)
             error = QStringLiteral("%1 of %2 bytes").arg(written).arg(size);
         return error;
