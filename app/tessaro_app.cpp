@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QImageReader>
 #include <QPixmap>
 #include <QStackedWidget>
 #include <QScreen>
@@ -121,7 +122,10 @@ void TessaroApp::_build_header()
     row->setContentsMargins(20, 12, 20, 12);
 
     auto *logo = new QLabel;
-    const QPixmap image(main_startup::resource_path(QStringLiteral("assets/icon.png")));
+    // Read as the PNG it is: a reader left to guess the format loads every image plug-in first.
+    QImageReader reader(main_startup::resource_path(QStringLiteral("assets/icon.png")), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QPixmap image = QPixmap::fromImage(reader.read());
     if (!image.isNull()) {
         // Rendered at the screen's density, so the mark stays sharp on scaled displays.
         const qreal ratio = devicePixelRatioF();
