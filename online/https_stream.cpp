@@ -272,8 +272,7 @@ private:
         start_wait();
         do
             _loop.exec();
-        while (!_timed_out && _socket.state() == QAbstractSocket::ConnectedState &&
-               _socket.bytesAvailable() <= before);
+        while (!_timed_out && _socket.state() == QAbstractSocket::ConnectedState && _socket.bytesAvailable() <= before);
         return _socket.bytesAvailable() > before;
     }
 
@@ -422,8 +421,7 @@ StreamResult stream_get(const QUrl &url, const StreamOptions &options,
             result.stopped = true;
             return result;
         }
-        if (!connection.read_body(framing, head.content_length, buffer, on_body, result.stopped) &&
-            !result.stopped) {
+        if (!connection.read_body(framing, head.content_length, buffer, on_body, result.stopped) && !result.stopped) {
             result.timed_out = connection.timed_out();
             result.error = connection.error();
         }
