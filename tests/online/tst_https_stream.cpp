@@ -41,13 +41,17 @@ private:
 
     Outcome get(const QByteArray &path, int timeout_ms = 10000, int max_redirects = 50)
     {
+        return get_url(QUrl(server->base_url() + QString::fromLatin1(path)), timeout_ms, max_redirects);
+    }
+    Outcome get_url(const QUrl &url, int timeout_ms = 10000, int max_redirects = 50)
+    {
         https::StreamOptions options;
         options.trusted_roots = QList<QSslCertificate>{pki.ca};
         options.timeout_ms = timeout_ms;
         options.max_redirects = max_redirects;
         Outcome outcome;
         outcome.result = https::stream_get(
-            QUrl(server->base_url() + QString::fromLatin1(path)), options,
+            url, options,
             [&](const https::StreamHead &head) {
                 outcome.head = head;
                 return true;
@@ -123,6 +127,18 @@ private slots:
         QCOMPARE(sent.header("Host"), QByteArray("127.0.0.1:") + QByteArray::number(server->port()));
         QCOMPARE(sent.header("Accept-Encoding"), QByteArray("identity"));
         QCOMPARE(sent.header("Connection"), QByteArray("close"));
+    }
+
+    // The name is looked up by the socket and checked against the certificate's names.
+    void host_names_are_resolved()
+    {
+        Answer named;
+        named.body = "by name";
+        server->answer("GET", "/named", named);
+        const Outcome got = get_url(QUrl(QStringLiteral("https://localhost:%1/named").arg(server->port())));
+        QVERIFY2(got.result.error.isEmpty(), qPrintable(got.result.error));
+        QCOMPARE(got.body, QByteArray("by name"));
+        QCOMPARE(server->requests().last().header("Host"), "localhost:" + QByteArray::number(server->port()));
     }
 
     void redirects_resolve_and_stay_bounded()
