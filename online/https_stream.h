@@ -31,7 +31,7 @@ struct StreamOptions {
     // The largest piece handed to the body callback.
     qint64 piece_bytes = 256 * 1024;
     // Decrypted data that may wait in the socket; the socket stops reading beyond it.
-    qint64 read_buffer_bytes = 512 * 1024;
+    qint64 read_buffer_bytes = 256 * 1024;
     int max_redirects = 50;
 };
 
