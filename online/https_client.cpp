@@ -159,14 +159,19 @@ QNetworkRequest make_request(const QUrl &url, const Options &options, bool follo
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     // Naming an encoding keeps Qt from asking for gzip and inflating the answer by itself.
     request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
+    request.setSslConfiguration(ssl_configuration(options.trusted_roots));
+    return request;
+}
+
+QSslConfiguration ssl_configuration(const std::optional<QList<QSslCertificate>> &trusted_roots)
+{
     // The default configuration carries the system's roots (loaded on demand on Windows); only
     // a caller that names its own roots replaces them.
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (options.trusted_roots)
-        ssl.setCaCertificates(*options.trusted_roots);
-    request.setSslConfiguration(ssl);
-    return request;
+    if (trusted_roots)
+        ssl.setCaCertificates(*trusted_roots);
+    return ssl;
 }
 
 Response get(const QUrl &url, const Options &options, Body body)

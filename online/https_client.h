@@ -11,6 +11,7 @@
 #include <QList>
 #include <QNetworkRequest>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrl>
 
 #include <optional>
@@ -49,6 +50,9 @@ struct Response {
 // compressed one by itself, in one piece), the peer verified against `options.trusted_roots`
 // or the system's roots. For callers that run their own exchange, such as a streamed download.
 QNetworkRequest make_request(const QUrl &url, const Options &options, bool follow_redirects);
+// The TLS settings of every call: the peer verified against `trusted_roots`, or the system's roots
+// when absent.
+QSslConfiguration ssl_configuration(const std::optional<QList<QSslCertificate>> &trusted_roots);
 
 // GET follows redirects (never from HTTPS to plain HTTP) and gives the final answer.
 Response get(const QUrl &url, const Options &options, Body body);

@@ -1,24 +1,18 @@
 #include "workers/software_download_worker.h"
 
-#include "https_client.h"
+#include "https_stream.h"
 
 #include "platform/installer_folder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QSslConfiguration>
-#include <QSslSocket>
 #include <QStorageInfo>
-#include <QTimer>
+#include <QUrl>
 
 #include <zlib.h>
 
@@ -230,22 +224,6 @@ QString SoftwareDownloadWorker::_download()
     QString download_folder;
     QString path;
 
-    QNetworkAccessManager manager;
-    https::Options request_options;
-    request_options.trusted_roots = _options.trusted_roots;
-    // Compressed answers stay compressed here and are undone below in bounded pieces.
-    const QNetworkRequest request = https::make_request(QUrl(url), request_options, true);
-
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    QNetworkReply *r = reply.get();
-    // Qt stops reading from the socket once this much waits here. Four pieces: with room for only
-    // one, Qt's network thread stalls after every piece until this thread has taken it, and the
-    // download runs at a fraction of the link's speed.
-    r->setReadBufferSize(4 * CHUNK_BYTES);
-    // Every piece is read into this one buffer: a fresh array per piece costs an allocation and
-    // fresh pages each time.
-    std::vector<char> buffer(static_cast<size_t>(CHUNK_BYTES));
-
     QString failure;
     QFile file;
     bool opened = false;
@@ -261,36 +239,29 @@ QString SoftwareDownloadWorker::_download()
     const auto fail = [&](const QString &text) {
         if (failure.isEmpty())
             failure = text;
-        r->abort();
+        return false;
     };
-    const auto status_of = [r] { return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
     const auto refuse = [&](const QString &text) {
-        fail(text);
         discard = true;
+        return fail(text);
     };
     const auto write = [&](const char *data, qint64 size) {
-        if (written + size > _options.max_bytes) {
-            refuse(QStringLiteral("the download is larger than the limit of %1 bytes").arg(_options.max_bytes));
-            return false;
-        }
+        if (written + size > _options.max_bytes)
+            return refuse(QStringLiteral("the download is larger than the limit of %1 bytes").arg(_options.max_bytes));
         if (encoding != Encoding::Identity && written + size > INFLATE_RATIO_FROM_BYTES &&
-            written + size > MAX_INFLATE_RATIO * compressed) {
-            refuse(QStringLiteral("the compressed answer inflates more than %1 times").arg(MAX_INFLATE_RATIO));
-            return false;
-        }
-        if (file.write(data, size) != size) {
-            fail(QStringLiteral("writing %1 failed: %2").arg(path, file.errorString()));
-            return false;
-        }
+            written + size > MAX_INFLATE_RATIO * compressed)
+            return refuse(QStringLiteral("the compressed answer inflates more than %1 times").arg(MAX_INFLATE_RATIO));
+        if (file.write(data, size) != size)
+            return fail(QStringLiteral("writing %1 failed: %2").arg(path, file.errorString()));
         written += size;
         return true;
     };
-    // Opened only once the final answer's status is known to be good: a failed answer creates
-    // and empties nothing.
-    const auto open_destination = [&]() {
-        const QByteArray coding = r->rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed().toLower();
-        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-        const qint64 declared = length.isValid() ? length.toLongLong() : -1;
+    // The final answer: its status is judged, and only a good one creates the file.
+    const auto on_head = [&](const https::StreamHead &head) {
+        if (is_failure_status(head.status))
+            return fail(QStringLiteral("the server answered with status %1").arg(head.status));
+        const QByteArray coding = head.header(QByteArrayLiteral("Content-Encoding")).toLower();
+        const qint64 declared = head.content_length;
         if (coding.isEmpty() || coding == "identity") {
             encoding = Encoding::Identity;
             total = declared;
@@ -299,31 +270,24 @@ QString SoftwareDownloadWorker::_download()
         } else if (coding == "deflate") {
             encoding = Encoding::Deflate;
         } else {
-            fail(QStringLiteral("the answer's content encoding \"%1\" cannot be undone")
-                     .arg(QString::fromLatin1(coding)));
-            return false;
+            return fail(QStringLiteral("the answer's content encoding \"%1\" cannot be undone")
+                            .arg(QString::fromLatin1(coding)));
         }
         // A compressed answer's length is a lower bound of what it writes.
-        if (declared > _options.max_bytes) {
-            fail(QStringLiteral("the answer declares %1 bytes, more than the limit of %2")
-                     .arg(declared)
-                     .arg(_options.max_bytes));
-            return false;
-        }
+        if (declared > _options.max_bytes)
+            return fail(QStringLiteral("the answer declares %1 bytes, more than the limit of %2")
+                            .arg(declared)
+                            .arg(_options.max_bytes));
         const qint64 free_bytes = QStorageInfo(folder).bytesAvailable();
-        if (declared > 0 && free_bytes >= 0 && declared > free_bytes) {
-            fail(QStringLiteral("the answer declares %1 bytes, and %2 are free").arg(declared).arg(free_bytes));
-            return false;
-        }
+        if (declared > 0 && free_bytes >= 0 && declared > free_bytes)
+            return fail(QStringLiteral("the answer declares %1 bytes, and %2 are free").arg(declared).arg(free_bytes));
         // Earlier downloads of this file go now (this worker holds the file's claim); what
         // cannot be removed, such as a folder whose installer still runs, stays beside.
         for (const QString &earlier : download_folders(folder, filename))
             QDir(earlier).removeRecursively();
         download_folder = make_download_folder(folder, filename);
-        if (download_folder.isEmpty()) {
-            fail(QStringLiteral("making a folder for %1 in %2 failed").arg(filename, folder));
-            return false;
-        }
+        if (download_folder.isEmpty())
+            return fail(QStringLiteral("making a folder for %1 in %2 failed").arg(filename, folder));
         path = destination(download_folder, filename);
         file.setFileName(path);
         if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly)) {
@@ -338,94 +302,44 @@ QString SoftwareDownloadWorker::_download()
     };
     bool raw_deflate = false;
     bool first_piece = true;
-    const auto drain = [&]() {
-        if (!failure.isEmpty()) {
-            // Dropped unread, a full buffer would stop the reply until the time limit.
-            while (r->bytesAvailable() > 0 && !r->read(CHUNK_BYTES).isEmpty()) {
+    const auto on_body = [&](const char *data, qint64 size) {
+        if (encoding == Encoding::Identity) {
+            if (!write(data, size))
+                return false;
+        } else {
+            if (first_piece && encoding == Encoding::Deflate && size >= 2) {
+                // "deflate" is meant to carry a zlib header; some servers send the bare stream.
+                const int header = (uchar(data[0]) << 8) | uchar(data[1]);
+                raw_deflate = (data[0] & 0x0F) != Z_DEFLATED || header % 31 != 0;
             }
-            return;
+            compressed += size;
+            if (!inflater.feed(QByteArray::fromRawData(data, int(size)), raw_deflate, write))
+                return fail(QStringLiteral("the compressed answer is corrupt"));
         }
-        const int status = status_of();
-        if (is_failure_status(status)) {
-            // Not aborted: Qt has already marked the reply failed, and its rest is dropped here.
-            failure = QStringLiteral("the server answered with status %1").arg(status);
-            while (r->bytesAvailable() > 0 && !r->read(CHUNK_BYTES).isEmpty()) {
-            }
-            return;
-        }
-        if (!opened && !open_destination())
-            return;
-        while (r->bytesAvailable() > 0) {
-            const qint64 got = r->read(buffer.data(), CHUNK_BYTES);
-            if (got <= 0)
-                break;
-            const QByteArray piece = QByteArray::fromRawData(buffer.data(), int(got));
-            if (encoding == Encoding::Identity) {
-                if (!write(piece.constData(), piece.size()))
-                    return;
-            } else {
-                if (first_piece && encoding == Encoding::Deflate && piece.size() >= 2) {
-                    // "deflate" is meant to carry a zlib header; some servers send the bare stream.
-                    const int header = (uchar(piece[0]) << 8) | uchar(piece[1]);
-                    raw_deflate = (piece[0] & 0x0F) != Z_DEFLATED || header % 31 != 0;
-                }
-                compressed += piece.size();
-                if (!inflater.feed(piece, raw_deflate, write)) {
-                    fail(failure.isEmpty() ? QStringLiteral("the compressed answer is corrupt") : failure);
-                    return;
-                }
-            }
-            first_piece = false;
-        }
+        first_piece = false;
         if (since_progress.hasExpired(PROGRESS_INTERVAL_MS)) {
             since_progress.restart();
             emit progress(written, total);
         }
+        return true;
     };
-    QObject::connect(r, &QNetworkReply::readyRead, r, drain);
 
-    // One wait for the connection (name lookup, TCP, TLS handshake), then a fresh one for each
-    // piece of data: the limit never bounds the whole download.
-    QTimer limit;
-    limit.setSingleShot(true);
-    limit.setInterval(_options.timeout_ms);
-    QObject::connect(&limit, &QTimer::timeout, r,
-                     [&] { fail(QStringLiteral("no data from the server for %1 ms").arg(_options.timeout_ms)); });
-    const auto alive = [&limit] {
-        if (limit.isActive())
-            limit.start();
-    };
-    QObject::connect(r, &QNetworkReply::encrypted, &limit, alive);
-    QObject::connect(r, &QNetworkReply::redirected, &limit, alive);
-    QObject::connect(r, &QNetworkReply::metaDataChanged, &limit, alive);
-    QObject::connect(r, &QNetworkReply::downloadProgress, &limit, alive);
-    QObject::connect(r, &QNetworkReply::finished, &limit, &QTimer::stop);
-    if (!r->isFinished()) {
-        limit.start();
-        QEventLoop loop;
-        QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!r->isFinished())
-            loop.exec();
-    }
-    // What arrived together with the end.
-    if (failure.isEmpty() && r->bytesAvailable() > 0)
-        drain();
+    https::StreamOptions stream_options;
+    stream_options.trusted_roots = _options.trusted_roots;
+    stream_options.timeout_ms = _options.timeout_ms;
+    stream_options.piece_bytes = CHUNK_BYTES;
+    stream_options.read_buffer_bytes = READ_BUFFER_BYTES;
+    const https::StreamResult result = https::stream_get(QUrl(url), stream_options, on_head, on_body);
 
     if (failure.isEmpty()) {
-        const int status = status_of();
-        const QNetworkReply::NetworkError error = r->error();
-        if (!r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            failure = QStringLiteral("no answer: %1").arg(r->errorString());
-        else if (is_failure_status(status))
-            failure = QStringLiteral("the server answered with status %1").arg(status);
-        else if (error != QNetworkReply::NoError)
-            failure = QStringLiteral("the download failed: %1").arg(r->errorString());
-        else if (!opened && !open_destination())
-            ; // failure set
+        if (result.timed_out)
+            failure = QStringLiteral("no data from the server for %1 ms").arg(_options.timeout_ms);
+        else if (!result.answered)
+            failure = QStringLiteral("no answer: %1").arg(result.error);
+        else if (!result.error.isEmpty())
+            failure = QStringLiteral("the download failed: %1").arg(result.error);
         else if (!inflater.complete())
             failure = QStringLiteral("the compressed answer ended early");
-        else if (total >= 0 && written != total)
-            failure = QStringLiteral("the answer ended after %1 of %2 bytes").arg(written).arg(total);
     }
     if (opened) {
         if (!file.flush() && failure.isEmpty())

@@ -30,6 +30,10 @@ public:
     static constexpr int TIMEOUT_MS = 30000;
     // The largest piece read from the network, and the largest piece written.
     static constexpr qint64 CHUNK_BYTES = 262144;
+    // Data that may wait in the socket before it stops reading from the network, once encrypted
+    // and once decrypted. One piece is as fast as more (the reads and writes share one thread),
+    // and each piece more costs twice its size.
+    static constexpr qint64 READ_BUFFER_BYTES = CHUNK_BYTES;
     // Progress is reported at most this often.
     static constexpr int PROGRESS_INTERVAL_MS = 100;
     // The largest installer written, compressed or not: several times the largest of the

@@ -123,8 +123,8 @@ void BM_SoftwareDownload(benchmark::State &state)
         return error;
     };
 
-    // What a first download sets up once (TLS library, certificate store, the manager's
-    // thread) is not what grows with the size; a small download comes first.
+    // What a first download sets up once (TLS library, certificate store, the worker's thread)
+    // is not what grows with the size; a small download comes first.
     const qint64 start_kib = status_kib("VmRSS:");
     reset_peak();
     const QString warm_up = download(QStringLiteral("https://127.0.0.1:%1/warm-up.exe").arg(port), 1024 * 1024);

@@ -94,15 +94,26 @@ private:
             QTimer::singleShot(answer.delay_ms, socket_, [this, request, now] { respond(request, now); });
             return;
         }
+        if (!answer.raw.isEmpty()) {
+            send(answer.raw, answer.trickle_pieces, answer.trickle_pause_ms, [s = socket_, answer] {
+                if (!answer.stall_after_head)
+                    s->disconnectFromHost();
+            });
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
         const qint64 body_size = answer.generated_bytes > 0 ? answer.generated_bytes : answer.body.size();
-        if (!answer.no_length)
+        if (answer.chunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        else if (!answer.no_length)
             head += "Content-Length: " + QByteArray::number(body_size) + "\r\n";
         head += "Connection: close\r\n";
         for (const auto &h : answer.headers)
             head += h.first + ": " + h.second + "\r\n";
         head += "\r\n";
-        const QByteArray body = request.method == "HEAD" ? QByteArray() : answer.body;
+        const QByteArray body = request.method == "HEAD" ? QByteArray()
+                                : answer.chunked         ? Answer::chunk(answer.body)
+                                                         : answer.body;
         send(head, answer.head_pieces, answer.head_pause_ms, [this, request, body, answer] {
             if (answer.stall_after_head)
                 return;
@@ -228,6 +239,23 @@ void Answer::fill_generated(char *out, qint64 offset, qint64 size)
         }
         out[i] = char(word >> (8 * (position % 8)));
     }
+}
+
+QByteArray Answer::chunk(const QByteArray &body)
+{
+    // Sizes from a byte to more than a read piece, so chunk borders fall anywhere in a read.
+    static const int sizes[] = {1, 4095, 65543, 300007, 16384};
+    QByteArray out;
+    int offset = 0;
+    for (int i = 0; offset < body.size(); ++i) {
+        const int size = qMin(sizes[i % 5], int(body.size()) - offset);
+        out += QByteArray::number(size, 16);
+        if (i == 0)
+            out += ";name=\"value\"";
+        out += "\r\n" + body.mid(offset, size) + "\r\n";
+        offset += size;
+    }
+    return out + "0\r\nX-Checksum: none\r\n\r\n";
 }
 
 TlsServer::TlsServer(const QSslCertificate &certificate, const QSslKey &key)

@@ -34,6 +34,10 @@ struct Answer {
                                                   // of `body`, made as the client reads it
     qint64 stop_after_bytes = -1;                 // >= 0: send only this much of the body, then
                                                   // keep the connection open and say nothing more
+    bool chunked = false;                         // the body in chunks of varied sizes, the first
+                                                  // with an extension, then a trailer field
+    QByteArray raw;                               // not empty: sent as the whole answer, status
+                                                  // line included (stall_after_head: no close)
 
     static Answer generated(qint64 size)
     {
@@ -44,6 +48,8 @@ struct Answer {
     }
     // The bytes of a generated body from `offset` on, into `out` (`size` bytes).
     static void fill_generated(char *out, qint64 offset, qint64 size);
+    // `body` as a chunked answer sends it.
+    static QByteArray chunk(const QByteArray &body);
 
     static Answer json(int status, const QByteArray &body)
     {

@@ -213,6 +213,10 @@ private slots:
         unsized.no_length = true;
         QTest::newRow("no length, ends at close") << QByteArray("/unsized.exe") << unsized << body << false;
 
+        testnet::Answer chunked = trickled;
+        chunked.chunked = true;
+        QTest::newRow("in chunks") << QByteArray("/chunked.exe") << chunked << body << false;
+
         // Text compresses; the compressed answer is many pieces of output per piece of input.
         QByteArray text;
         for (int i = 0; text.size() < 4 * 1024 * 1024; ++i)
@@ -226,6 +230,9 @@ private slots:
         deflated.body = qCompress(text).mid(4); // a zlib stream behind Qt's length prefix
         deflated.headers = {{"Content-Encoding", "deflate"}};
         QTest::newRow("deflate, sent anyway") << QByteArray("/deflate.exe") << deflated << text << false;
+        testnet::Answer gzipped_chunks = gzipped;
+        gzipped_chunks.chunked = true;
+        QTest::newRow("gzip in chunks") << QByteArray("/gzip-chunked.exe") << gzipped_chunks << text << false;
 
         testnet::Answer empty;
         QTest::newRow("empty body") << QByteArray("/empty.exe") << empty << QByteArray() << true;
