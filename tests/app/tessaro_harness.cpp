@@ -240,7 +240,9 @@ void write_report(const std::string &file, TessaroApp &window)
                      : QString())
              << "\n";
     }
-    if (auto *contact = window.findChild<ContactTab *>())
+    // A page that was never opened has no widgets yet: nothing to report from it.
+    auto *contact = window.findChild<ContactTab *>();
+    if (contact && contact->built())
         text << "contact_feedback=" << testapp::child<QLabel>(*contact, "feedback_label")->text() << "\n";
     if (auto *panel = window.findChild<ExtraSoftwarePanel *>()) {
         int index = 0;
