@@ -55,6 +55,10 @@ Step HeadParser::feed(const QByteArray &line)
         if (!line.startsWith("HTTP/1.") || parts.size() < 2 || !is_digits(parts[1], 3) || parts[1].size() != 3)
             return fail(QStringLiteral("the answer does not begin with an HTTP/1.x status line"));
         _head.status = parts[1].toInt();
+        // Three digits outside the classes HTTP defines are no answer: below 100 one would be
+        // taken for an interim answer, above 599 for a good one.
+        if (_head.status < 100 || _head.status > 599)
+            return fail(QStringLiteral("the answer's status %1 is no HTTP status").arg(QString::fromLatin1(parts[1])));
         _head.headers.clear();
         _in_fields = true;
         return Step::More;
@@ -83,12 +87,14 @@ Step HeadParser::finish()
 {
     _head.content_length = -1;
     QByteArray transfer_coding;
-    QByteArray length;
+    // Every Content-Length field counts, an empty one too: taken for none, it would leave the
+    // body to end with the connection, and a cut-off download would pass for a whole one.
+    QList<QByteArray> lengths;
     for (const auto &field : _head.headers) {
         if (field.first.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0)
             transfer_coding += (transfer_coding.isEmpty() ? "" : ",") + field.second;
         else if (field.first.compare("Content-Length", Qt::CaseInsensitive) == 0)
-            length += (length.isEmpty() ? "" : ",") + field.second;
+            lengths.append(field.second);
     }
     if (_head.status == 204 || _head.status == 304) {
         _head.framing = Framing::None;
@@ -108,7 +114,8 @@ Step HeadParser::finish()
         _head.framing = Framing::Chunked;
         return Step::Done;
     }
-    if (!length.isEmpty()) {
+    if (!lengths.isEmpty()) {
+        const QByteArray length = lengths.join(',');
         // Repeated lengths must agree, or nobody knows where the body ends.
         qint64 value = -1;
         for (const QByteArray &part : length.split(',')) {

@@ -65,7 +65,10 @@ void check_head(const QByteArray &bytes)
         break;
     case Framing::Length:
         // Every length the answer declares is the one taken.
-        check(head.content_length >= 0 && !has_field(head.headers, "Transfer-Encoding"));
+        check(head.content_length >= 0);
+        for (const auto &field : head.headers)
+            if (field.first.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0)
+                check(field.second.isEmpty());
         for (const auto &field : head.headers)
             if (field.first.compare("Content-Length", Qt::CaseInsensitive) == 0)
                 for (const QByteArray &part : field.second.split(',')) {

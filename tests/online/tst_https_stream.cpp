@@ -196,6 +196,13 @@ private slots:
             << raw("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!") << false << "length";
         QTest::newRow("length that is no number")
             << raw("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello") << false << "length";
+        QTest::newRow("length that is empty")
+            << raw("HTTP/1.1 200 OK\r\nContent-Length: \r\n\r\nhello") << false << "length";
+        QTest::newRow("status beyond the classes of HTTP")
+            << raw("HTTP/1.1 959 OK\r\nContent-Length: 5\r\n\r\nhello") << false << "no HTTP status";
+        QTest::newRow("status below the interim ones")
+            << raw("HTTP/1.1 099 Nearly\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok") << false
+            << "no HTTP status";
         QTest::newRow("transfer coding other than chunks")
             << raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n") << false
             << "transfer encoding";
