@@ -1,6 +1,7 @@
 #include "https_stream.h"
 
 #include "https_client.h"
+#include "https_stream_parse.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,44 +26,12 @@ constexpr qint64 MAX_CHUNK_LINE_BYTES = 4096;
 // What Qt Network sent as the user agent: some download hosts refuse requests without one.
 const char USER_AGENT[] = "Mozilla/5.0";
 
-enum class Framing { None, Length, Chunked, Close };
+using detail::Framing;
+using detail::Step;
 
 bool is_redirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-bool is_digits(const QByteArray &text, int max_digits)
-{
-    if (text.isEmpty() || text.size() > max_digits)
-        return false;
-    for (const char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-// The size of a chunk from its size line ("1a2b;name=value"); -1 when it is not one.
-qint64 chunk_size(const QByteArray &line)
-{
-    const int extensions = line.indexOf(';');
-    const QByteArray digits = (extensions < 0 ? line : line.left(extensions)).trimmed();
-    // 15 hexadecimal digits keep every size within qint64.
-    if (digits.isEmpty() || digits.size() > 15)
-        return -1;
-    for (const char c : digits)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
-            return -1;
-    return digits.toLongLong(nullptr, 16);
-}
-
-QByteArray without_line_end(QByteArray line)
-{
-    if (line.endsWith('\n'))
-        line.chop(1);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return line;
 }
 
 // One connection and its bounded waits. Every wait runs a local event loop on the calling thread,
@@ -142,68 +111,21 @@ public:
     bool read_head(StreamHead &head, Framing &framing)
     {
         qint64 budget = MAX_HEAD_BYTES;
+        detail::HeadParser parser;
         for (;;) {
             QByteArray line;
             if (!read_line(line, budget, QStringLiteral("the answer's head")))
                 return false;
-            // "HTTP/1.1 200 OK"
-            const QList<QByteArray> parts = line.split(' ');
-            if (!line.startsWith("HTTP/1.") || parts.size() < 2 || !is_digits(parts[1], 3) || parts[1].size() != 3)
-                return fail(QStringLiteral("the answer does not begin with an HTTP/1.x status line"));
-            head.status = parts[1].toInt();
-            head.headers.clear();
-            if (!read_fields(head.headers, budget, QStringLiteral("the answer's head")))
-                return false;
-            if (head.status == 101)
-                return fail(QStringLiteral("the server switched to another protocol"));
-            if (head.status >= 200)
+            const Step step = parser.feed(line);
+            if (step == Step::Failed)
+                return fail(parser.error());
+            if (step == Step::Done)
                 break;
         }
-
-        head.content_length = -1;
-        QByteArray transfer_coding;
-        QByteArray length;
-        for (const auto &field : head.headers) {
-            if (field.first.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0)
-                transfer_coding += (transfer_coding.isEmpty() ? "" : ",") + field.second;
-            else if (field.first.compare("Content-Length", Qt::CaseInsensitive) == 0)
-                length += (length.isEmpty() ? "" : ",") + field.second;
-        }
-        if (head.status == 204 || head.status == 304) {
-            framing = Framing::None;
-            return true;
-        }
-        if (!transfer_coding.isEmpty()) {
-            // Only chunks are spoken; any other transfer coding would leave the body encoded.
-            QList<QByteArray> codings;
-            for (const QByteArray &coding : transfer_coding.split(',')) {
-                const QByteArray name = coding.trimmed().toLower();
-                if (!name.isEmpty() && name != "identity")
-                    codings.append(name);
-            }
-            if (codings != QList<QByteArray>{"chunked"})
-                return fail(QStringLiteral("the answer's transfer encoding \"%1\" cannot be undone")
-                                .arg(QString::fromLatin1(transfer_coding)));
-            framing = Framing::Chunked;
-            return true;
-        }
-        if (!length.isEmpty()) {
-            // Repeated lengths must agree, or nobody knows where the body ends.
-            qint64 value = -1;
-            for (const QByteArray &part : length.split(',')) {
-                const QByteArray digits = part.trimmed();
-                bool ok = false;
-                const qint64 number = is_digits(digits, 19) ? digits.toLongLong(&ok) : -1;
-                if (!ok || (value >= 0 && number != value))
-                    return fail(QStringLiteral("the answer's length \"%1\" is not a number of bytes")
-                                    .arg(QString::fromLatin1(length)));
-                value = number;
-            }
-            head.content_length = value;
-            framing = Framing::Length;
-            return true;
-        }
-        framing = Framing::Close;
+        head.status = parser.head().status;
+        head.headers = parser.head().headers;
+        head.content_length = parser.head().content_length;
+        framing = parser.head().framing;
         return true;
     }
 
@@ -225,7 +147,7 @@ public:
                 qint64 cap = MAX_CHUNK_LINE_BYTES;
                 if (!read_line(line, cap, QStringLiteral("a chunk's size line")))
                     return false;
-                const qint64 size = chunk_size(line);
+                const qint64 size = detail::chunk_size(line);
                 if (size < 0)
                     return fail(QStringLiteral("the chunk size \"%1\" is not a number")
                                     .arg(QString::fromLatin1(line.left(64))));
@@ -240,7 +162,7 @@ public:
                     return fail(QStringLiteral("a chunk does not end where its size says"));
             }
             // The trailer fields are read and dropped.
-            QList<QPair<QByteArray, QByteArray>> trailers;
+            detail::Fields trailers;
             qint64 budget = MAX_HEAD_BYTES;
             return read_fields(trailers, budget, QStringLiteral("the answer's trailer"));
         }
@@ -300,31 +222,26 @@ private:
         if (!line.endsWith('\n') || line.size() > budget)
             return fail(QStringLiteral("%1 is longer than %2 bytes").arg(what).arg(budget));
         budget -= line.size();
-        line = without_line_end(line);
+        line = detail::without_line_end(line);
         return true;
     }
 
     // Header fields up to the empty line that ends them.
-    bool read_fields(QList<QPair<QByteArray, QByteArray>> &fields, qint64 &budget, const QString &what)
+    bool read_fields(detail::Fields &fields, qint64 &budget, const QString &what)
     {
         for (;;) {
             QByteArray line;
             if (!read_line(line, budget, what))
                 return false;
-            if (line.isEmpty())
+            QString error;
+            switch (detail::add_field_line(fields, line, what, error)) {
+            case Step::More:
+                break;
+            case Step::Done:
                 return true;
-            if (line.startsWith(' ') || line.startsWith('\t')) {
-                // An old-style continuation of the previous field's value.
-                if (fields.isEmpty())
-                    return fail(QStringLiteral("%1 begins with a continuation line").arg(what));
-                fields.last().second = (fields.last().second + ' ' + line.trimmed()).trimmed();
-                continue;
+            case Step::Failed:
+                return fail(error);
             }
-            const int colon = line.indexOf(':');
-            const QByteArray name = colon > 0 ? line.left(colon) : QByteArray();
-            if (name.isEmpty() || name.contains(' ') || name.contains('\t'))
-                return fail(QStringLiteral("%1 holds a line that is no header field").arg(what));
-            fields.append({name, line.mid(colon + 1).trimmed()});
         }
     }
 

@@ -426,6 +426,15 @@ TestPki TestPki::create()
                   "basicConstraints=CA:FALSE\n"
                   "keyUsage=critical,digitalSignature\n"
                   "extendedKeyUsage=serverAuth\n");
+        QFile elsewhere(dir.filePath(QStringLiteral("elsewhere.ext")));
+        if (!elsewhere.open(QIODevice::WriteOnly)) {
+            pki.error = QStringLiteral("cannot write elsewhere.ext");
+            return pki;
+        }
+        elsewhere.write("subjectAltName=DNS:elsewhere.test\n"
+                        "basicConstraints=CA:FALSE\n"
+                        "keyUsage=critical,digitalSignature\n"
+                        "extendedKeyUsage=serverAuth\n");
     }
     const QList<QStringList> steps = {
         self_signed_ca(QStringLiteral("Tessaro Test CA"), QStringLiteral("ca")),
@@ -439,6 +448,14 @@ TestPki TestPki::create()
          QStringLiteral("-set_serial"), QStringLiteral("2"), QStringLiteral("-days"), QStringLiteral("2"),
          QStringLiteral("-extfile"), QStringLiteral("server.ext"), QStringLiteral("-out"),
          QStringLiteral("server.pem")},
+        {QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-key"), QStringLiteral("server.key"),
+         QStringLiteral("-out"), QStringLiteral("elsewhere.csr"), QStringLiteral("-subj"),
+         QStringLiteral("/CN=elsewhere.test")},
+        {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("elsewhere.csr"),
+         QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+         QStringLiteral("-set_serial"), QStringLiteral("3"), QStringLiteral("-days"), QStringLiteral("2"),
+         QStringLiteral("-extfile"), QStringLiteral("elsewhere.ext"), QStringLiteral("-out"),
+         QStringLiteral("elsewhere.pem")},
     };
     for (const QStringList &step : steps) {
         pki.error = run_openssl(folder, step);
@@ -448,8 +465,10 @@ TestPki TestPki::create()
     pki.ca = QSslCertificate(read_file(dir.filePath(QStringLiteral("ca.pem"))));
     pki.other_ca = QSslCertificate(read_file(dir.filePath(QStringLiteral("other.pem"))));
     pki.server_certificate = QSslCertificate(read_file(dir.filePath(QStringLiteral("server.pem"))));
+    pki.elsewhere_certificate = QSslCertificate(read_file(dir.filePath(QStringLiteral("elsewhere.pem"))));
     pki.server_key = QSslKey(read_file(dir.filePath(QStringLiteral("server.key"))), QSsl::Ec);
-    if (pki.ca.isNull() || pki.other_ca.isNull() || pki.server_certificate.isNull() || pki.server_key.isNull())
+    if (pki.ca.isNull() || pki.other_ca.isNull() || pki.server_certificate.isNull() ||
+        pki.elsewhere_certificate.isNull() || pki.server_key.isNull())
         pki.error = QStringLiteral("the made certificates or key cannot be read");
     return pki;
 }

@@ -138,6 +138,8 @@ struct TestPki {
     QSslCertificate ca;
     QSslCertificate other_ca;
     QSslCertificate server_certificate;
+    // Signed by `ca` with the same key, for elsewhere.test only: no loopback name or address.
+    QSslCertificate elsewhere_certificate;
     QSslKey server_key;
     QString error; // empty when everything was made
 

@@ -141,6 +141,23 @@ private slots:
         QCOMPARE(server->requests().last().header("Host"), "localhost:" + QByteArray::number(server->port()));
     }
 
+    // A certificate from a trusted authority, but for another name: no request is sent.
+    void certificates_for_other_names_are_refused()
+    {
+        testnet::TlsServer elsewhere(pki.elsewhere_certificate, pki.server_key);
+        QVERIFY(elsewhere.listening());
+        Answer body;
+        body.body = "not for you";
+        elsewhere.answer("GET", "/file", body);
+        for (const QString &host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}) {
+            const Outcome got = get_url(QUrl(QStringLiteral("https://%1:%2/file").arg(host).arg(elsewhere.port())));
+            QVERIFY(!got.result.answered && !got.result.timed_out);
+            QVERIFY(got.body.isEmpty());
+            QVERIFY2(got.result.error.contains(QLatin1String("host name")), qPrintable(got.result.error));
+        }
+        QCOMPARE(elsewhere.requests().size(), 0);
+    }
+
     void redirects_resolve_and_stay_bounded()
     {
         server->answer("GET", "/from/here", Answer::redirect(307, "../to/there?q=%C3%A7"));
@@ -196,6 +213,13 @@ private slots:
             << raw("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!") << false << "length";
         QTest::newRow("length that is no number")
             << raw("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello") << false << "length";
+        QTest::newRow("length that is empty")
+            << raw("HTTP/1.1 200 OK\r\nContent-Length: \r\n\r\nhello") << false << "length";
+        QTest::newRow("status beyond the classes of HTTP")
+            << raw("HTTP/1.1 959 OK\r\nContent-Length: 5\r\n\r\nhello") << false << "no HTTP status";
+        QTest::newRow("status below the interim ones")
+            << raw("HTTP/1.1 099 Nearly\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok") << false
+            << "no HTTP status";
         QTest::newRow("transfer coding other than chunks")
             << raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n") << false
             << "transfer encoding";
