@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <functional>
+#include <utility>
 
 namespace testnet {
 
@@ -416,26 +417,21 @@ TestPki TestPki::create()
         return pki;
     }
     const QString folder = dir.path();
-    {
-        QFile ext(dir.filePath(QStringLiteral("server.ext")));
-        if (!ext.open(QIODevice::WriteOnly)) {
-            pki.error = QStringLiteral("cannot write server.ext");
+    // A server certificate's extensions, for the names in `alt_names`.
+    const auto write_extensions = [&dir](const QString &name, const QByteArray &alt_names) {
+        QFile ext(dir.filePath(name));
+        return ext.open(QIODevice::WriteOnly) &&
+               ext.write("subjectAltName=" + alt_names +
+                         "\nbasicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+                         "extendedKeyUsage=serverAuth\n") > 0;
+    };
+    for (const auto &[name, alt_names] :
+         {std::pair<QString, QByteArray>{QStringLiteral("server.ext"), "IP:127.0.0.1,DNS:localhost"},
+          {QStringLiteral("elsewhere.ext"), "DNS:elsewhere.test"}})
+        if (!write_extensions(name, alt_names)) {
+            pki.error = QStringLiteral("cannot write ") + name;
             return pki;
         }
-        ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
-                  "basicConstraints=CA:FALSE\n"
-                  "keyUsage=critical,digitalSignature\n"
-                  "extendedKeyUsage=serverAuth\n");
-        QFile elsewhere(dir.filePath(QStringLiteral("elsewhere.ext")));
-        if (!elsewhere.open(QIODevice::WriteOnly)) {
-            pki.error = QStringLiteral("cannot write elsewhere.ext");
-            return pki;
-        }
-        elsewhere.write("subjectAltName=DNS:elsewhere.test\n"
-                        "basicConstraints=CA:FALSE\n"
-                        "keyUsage=critical,digitalSignature\n"
-                        "extendedKeyUsage=serverAuth\n");
-    }
     const QList<QStringList> steps = {
         self_signed_ca(QStringLiteral("Tessaro Test CA"), QStringLiteral("ca")),
         self_signed_ca(QStringLiteral("Tessaro Other CA"), QStringLiteral("other")),
