@@ -196,6 +196,8 @@ void ComparisonTab::_build_ui()
 
     _content->hide();
     page->addWidget(_content, 1);
+    // The screen's refresh rate first, so that a machine known already is compared once.
+    _watch_screen();
     if (_current)
         _show_machine(true);
 }
@@ -351,7 +353,8 @@ void ComparisonTab::_on_candidate_changed()
 
 void ComparisonTab::_recompute()
 {
-    if (!_current)
+    // Nothing is shown before the first machine: presetting the candidate computes nothing yet.
+    if (!_current || _content->isHidden())
         return;
     const calculator::MachineSpec now{_current->gpu->score, _current->cpu->score, _current->ram_gb,
                                       upscalers_of(_current->gpu)};
