@@ -5,7 +5,7 @@
 #include "find_child.h"
 #include "machine_inventory.h"
 #include "workers/one_shot_worker.h"
-#include "theme/theme.h"
+#include "gui_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -101,22 +100,4 @@ BENCHMARK(BM_PageBuild)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const calculator::LoadResult loaded = calculator::load_databases(QStringLiteral(TESSARO_DATA_DIR));
-    if (!loaded.ok()) {
-        std::fprintf(stderr, "%s\n", qPrintable(loaded.error));
-        return 1;
-    }
-    calculator::install(loaded.databases);
-    QApplication app(argc, argv);
-    theme::apply(app);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    OneShotWorker::wait_for_running(5000);
-    return 0;
-}
+TESSARO_GUI_BENCHMARK_MAIN()

@@ -1,7 +1,7 @@
 // The comparison page over the shipped databases, offscreen: a candidate change to the table
 // refilled (comparison, summary and sorted table), and one keystroke in its search box.
 #include "pages/comparison_tab.h"
-#include "theme/theme.h"
+#include "gui_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -61,21 +60,4 @@ BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const calculator::LoadResult loaded = calculator::load_databases(QStringLiteral(TESSARO_DATA_DIR));
-    if (!loaded.ok()) {
-        std::fprintf(stderr, "%s\n", qPrintable(loaded.error));
-        return 1;
-    }
-    calculator::install(loaded.databases);
-    QApplication app(argc, argv);
-    theme::apply(app);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TESSARO_GUI_BENCHMARK_MAIN()
