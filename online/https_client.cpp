@@ -1,15 +1,10 @@
 #include "https_client.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
-#include <QSslSocket>
-#include <QTimer>
+#include "https_connection.h"
 
-#include <limits>
-#include <memory>
+#include <QSslSocket>
+
+#include <vector>
 
 namespace https {
 
@@ -18,150 +13,94 @@ namespace {
 enum class Method { Get, Head, Post };
 
 // The exchange is cut this long before its deadline, which leaves time to close the connection
-// and its thread (a few milliseconds, a few tens at worst here), so the caller is back by then.
+// and the caller's thread, so the caller is back by then.
 constexpr qint64 CLOSING_MS = 100;
-
-// Errors below 200 are those of the connection itself (refused, closed, name lookup, time
-// limit, TLS, redirect refused, aborted); 301 and 399 mean no valid HTTP answer was read. The
-// other codes only mirror an HTTP status, whose answer and body are still there. So does a 407
-// from the server itself: we use no proxy, and it is a 4xx answer like any other.
-bool transport_failed(QNetworkReply::NetworkError error, int status)
-{
-    if (error == QNetworkReply::ProxyAuthenticationRequiredError && status == 407)
-        return false;
-    const int code = int(error);
-    return (code > 0 && code < 200) || error == QNetworkReply::ProtocolUnknownError ||
-           error == QNetworkReply::ProtocolFailure;
-}
+// Redirects a GET follows before it gives up.
+constexpr int MAX_REDIRECTS = 50;
+// The pieces a body is read in.
+constexpr qint64 PIECE_BYTES = 64 * 1024;
 
 Response exchange(Method method, const QUrl &url, const QByteArray &payload, const Options &options, Body body_mode)
 {
     Response response;
-    const bool bounded = !options.deadline.isForever();
-    if (bounded && options.deadline.remainingTime() <= CLOSING_MS)
-        return response;
-    QNetworkAccessManager manager;
-    QNetworkRequest request = make_request(url, options, method == Method::Get);
-    std::unique_ptr<QNetworkReply> reply;
-    switch (method) {
-    case Method::Get:
-        reply.reset(manager.get(request));
-        break;
-    case Method::Head:
-        reply.reset(manager.head(request));
-        break;
-    case Method::Post:
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        reply.reset(manager.post(request, payload));
-        break;
+    QDeadlineTimer deadline = options.deadline;
+    if (!deadline.isForever()) {
+        if (deadline.remainingTime() <= CLOSING_MS)
+            return response;
+        deadline = QDeadlineTimer::addNSecs(deadline, -CLOSING_MS * 1000 * 1000);
     }
+    std::vector<char> buffer(static_cast<size_t>(PIECE_BYTES));
+    QUrl current = url;
+    for (int redirects = 0;; ++redirects) {
+        const QString scheme = current.scheme().toLower();
+        if ((scheme != QLatin1String("https") && scheme != QLatin1String("http")) || current.host().isEmpty())
+            return response;
+        QByteArray request;
+        switch (method) {
+        case Method::Get:
+            request = detail::request_bytes("GET", current);
+            break;
+        case Method::Head:
+            request = detail::request_bytes("HEAD", current);
+            break;
+        case Method::Post:
+            request = detail::request_bytes("POST", current, {{"Content-Type", "application/json"}}, payload);
+            break;
+        }
+        // Qt stops reading from the socket while this much is waiting, so memory stays bounded.
+        detail::Connection connection(options.trusted_roots, options.timeout_ms, MAX_BODY_BYTES + 1, deadline);
+        detail::Head head;
+        if (!connection.open(current, request) || !connection.read_head(head))
+            return response;
 
-    qint64 received = 0;
-    bool oversized = false;
-    bool headers_in = false;
-    QEventLoop loop;
-    QNetworkReply *r = reply.get();
-    // Qt stops reading from the socket while this much is waiting, so memory stays bounded.
-    r->setReadBufferSize(MAX_BODY_BYTES + 1);
-    auto too_large = [&](qint64 size) {
-        if (size <= MAX_BODY_BYTES)
-            return false;
-        oversized = true;
-        r->abort();
-        return true;
-    };
-    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] {
-        // Redirect answers that are being followed are not the answer.
-        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (method == Method::Get && status >= 300 && status < 400 && r->hasRawHeader(QByteArrayLiteral("Location")))
-            return;
-        if (body_mode == Body::Ignore) {
-            // The status is all that counts: nothing the server sends after it can hold us. The
-            // reply is dropped unfinished, which ends the transfer (aborting it here would
-            // report a second error for a 4xx or 5xx status).
-            headers_in = true;
-            loop.quit();
-            return;
+        // Only a GET follows redirects, never from HTTPS to plain HTTP; the answer that points
+        // on is not the answer.
+        if (method == Method::Get && detail::is_redirect(head.status)) {
+            QByteArray location;
+            for (const auto &field : head.headers)
+                if (field.first.compare("Location", Qt::CaseInsensitive) == 0) {
+                    location = field.second;
+                    break;
+                }
+            if (!location.isEmpty()) {
+                const QUrl next = current.resolved(QUrl(QString::fromUtf8(location), QUrl::TolerantMode));
+                if (redirects >= MAX_REDIRECTS || !next.isValid() ||
+                    (scheme == QLatin1String("https") && next.scheme().toLower() != QLatin1String("https")))
+                    return response;
+                current = next;
+                continue;
+            }
+        }
+
+        if (body_mode == Body::Ignore || method == Method::Head) {
+            // The status is all that counts: nothing the server sends after it can hold us.
+            response.answered = true;
+            response.status = head.status;
+            return response;
         }
         // A declared length over the bound ends the exchange before any of it is read.
-        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-        if (method != Method::Head && length.isValid())
-            too_large(length.toLongLong());
-    });
-    QObject::connect(r, &QNetworkReply::readyRead, r, [&] {
-        if (oversized || headers_in)
-            return;
-        const QByteArray chunk = r->readAll();
-        received += chunk.size();
-        if (body_mode == Body::Read)
-            response.body += chunk;
-        too_large(received);
-    });
-    // The time limit: one wait for the connection (name lookup, TCP and the TLS handshake), then
-    // a fresh one for each piece of data. Qt's transfer timeout would make the handshake and the
-    // wait for the first answer share a single limit.
-    QTimer limit;
-    limit.setSingleShot(true);
-    limit.setInterval(options.timeout_ms);
-    QObject::connect(&limit, &QTimer::timeout, r, [r] { r->abort(); });
-    const auto progress = [&limit] {
-        if (limit.isActive())
-            limit.start();
-    };
-    QObject::connect(r, &QNetworkReply::encrypted, &limit, progress);
-    QObject::connect(r, &QNetworkReply::redirected, &limit, progress);
-    QObject::connect(r, &QNetworkReply::uploadProgress, &limit, progress);
-    QObject::connect(r, &QNetworkReply::metaDataChanged, &limit, progress);
-    QObject::connect(r, &QNetworkReply::downloadProgress, &limit, progress);
-    QObject::connect(r, &QNetworkReply::finished, &limit, &QTimer::stop);
-    // The bound on the whole exchange, kept to the millisecond.
-    QTimer bound;
-    bound.setSingleShot(true);
-    bound.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&bound, &QTimer::timeout, r, [r] { r->abort(); });
-    QObject::connect(r, &QNetworkReply::finished, &bound, &QTimer::stop);
-    if (!r->isFinished()) {
-        limit.start();
-        if (bounded)
-            bound.start(
-                int(qBound<qint64>(0, options.deadline.remainingTime() - CLOSING_MS, std::numeric_limits<int>::max())));
-        QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!r->isFinished() && !headers_in)
-            loop.exec();
-    }
-
-    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (headers_in) {
-        // The status arrived; the rest was never waited for.
+        if (head.framing == detail::Framing::Length && head.content_length > MAX_BODY_BYTES)
+            return response;
+        QByteArray body;
+        bool stopped = false;
+        const bool whole = connection.read_body(head.framing, head.content_length, buffer,
+                                                [&body](const char *data, qint64 size) {
+                                                    if (body.size() + size > MAX_BODY_BYTES)
+                                                        return false;
+                                                    body.append(data, int(size));
+                                                    return true;
+                                                },
+                                                stopped);
+        if (!whole)
+            return response;
         response.answered = true;
-    } else if (!oversized && status.isValid() && !transport_failed(r->error(), status.toInt())) {
-        if (body_mode == Body::Read)
-            response.body += r->readAll();
-        response.answered = response.body.size() <= MAX_BODY_BYTES;
+        response.status = head.status;
+        response.body = std::move(body);
+        return response;
     }
-    if (response.answered)
-        response.status = status.toInt();
-    else
-        response.body.clear();
-    return response;
 }
 
 } // namespace
-
-QNetworkRequest make_request(const QUrl &url, const Options &options, bool follow_redirects)
-{
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, follow_redirects
-                                                                       ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                                       : QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    // Naming an encoding keeps Qt from asking for gzip and inflating the answer by itself.
-    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
-    request.setSslConfiguration(ssl_configuration(options.trusted_roots));
-    return request;
-}
 
 QSslConfiguration ssl_configuration(const std::optional<QList<QSslCertificate>> &trusted_roots)
 {

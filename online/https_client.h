@@ -1,15 +1,14 @@
 #pragma once
 
-// A small blocking HTTPS client for the online services, on Qt Network. Each call creates its own
-// QNetworkAccessManager on the calling thread and waits on a local event loop, so it belongs on a
-// worker thread (or a short-lived thread of its own). Certificates are always verified, and every
-// request asks for the body as it is (Accept-Encoding: identity): left to itself, Qt asks for gzip
-// and inflates each received piece in full before the size bound below can apply.
+// A small blocking HTTPS client for the online services: HTTP/1.1, one request per connection, on
+// one socket of the calling thread that waits on a local event loop, so it belongs on a worker
+// thread (or a short-lived thread of its own). Certificates are always verified, and every request
+// asks for the body as it is (Accept-Encoding: identity); a compressed answer is taken as it comes,
+// never inflated.
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
-#include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QUrl>
@@ -45,11 +44,6 @@ struct Response {
     QByteArray body;
 };
 
-// The request every call here sends: redirects followed (never from HTTPS to plain HTTP) or not,
-// nothing cached or stored, an uncompressed answer asked for (Qt would otherwise inflate a
-// compressed one by itself, in one piece), the peer verified against `options.trusted_roots`
-// or the system's roots. For callers that run their own exchange, such as a streamed download.
-QNetworkRequest make_request(const QUrl &url, const Options &options, bool follow_redirects);
 // The TLS settings of every call: the peer verified against `trusted_roots`, or the system's roots
 // when absent.
 QSslConfiguration ssl_configuration(const std::optional<QList<QSslCertificate>> &trusted_roots);

@@ -1,0 +1,100 @@
+#pragma once
+
+// One HTTP/1.1 exchange on one socket of the calling thread, shared by the small requests
+// (`https_client.h`) and the streamed downloads (`https_stream.h`). Every wait runs a local event
+// loop on the calling thread, where the socket reads, decrypts and buffers; nothing else runs
+// there meanwhile.
+//
+// The TCP connection is made first, on a plain socket; only once it stands is it handed to a TLS
+// socket for the handshake. A service that cannot be reached (no network, a closed port) thus
+// never loads the TLS library, which costs several MiB and some milliseconds.
+//
+// Every wait is bounded: the connection (name lookup, TCP and the TLS handshake) by one time
+// limit, then each wait for data by a fresh one; an optional deadline bounds them all.
+
+#include "https_stream_parse.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QStringList>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSslSocket;
+
+namespace https::detail {
+
+// What every request says besides its method, target and host: the user agent some servers want,
+// an answer as it is (not compressed) and one request per connection.
+QByteArray request_bytes(const QByteArray &method, const QUrl &url, const Fields &fields = {},
+                         const QByteArray &body = QByteArray());
+
+bool is_redirect(int status);
+
+class Connection {
+public:
+    // `read_buffer_bytes`: decrypted data that may wait in the socket; it stops reading beyond
+    // it. `deadline`: when every wait ends at the latest, whatever the time limit says.
+    Connection(const std::optional<QList<QSslCertificate>> &trusted_roots, int timeout_ms, qint64 read_buffer_bytes,
+               QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    ~Connection();
+
+    // A wait passed the time limit or the deadline.
+    bool timed_out() const { return _timed_out; }
+    const QString &error() const { return _error; }
+
+    // Connects (the TLS handshake included, for HTTPS) and sends `request`.
+    bool open(const QUrl &url, const QByteArray &request);
+    // Reads the status line and headers of the final answer, past any interim (1xx) ones.
+    bool read_head(Head &head);
+    // Hands the body to `on_body` in pieces of at most `buffer`'s size. False when it ended
+    // early, or `stopped` when the callback refused it.
+    bool read_body(Framing framing, qint64 length, std::vector<char> &buffer,
+                   const std::function<bool(const char *, qint64)> &on_body, bool &stopped);
+
+private:
+    bool fail(const QString &text);
+    void watch(QAbstractSocket *socket);
+    qint64 time_left() const;
+    void start_wait();
+    bool wait_until(const std::function<bool()> &done);
+    bool connect_tcp(const QUrl &url, quint16 port);
+    bool start_tls(const QUrl &url);
+    bool more();
+    bool ended(const QString &what);
+    bool read_line(QByteArray &line, qint64 &budget, const QString &what);
+    bool read_fields(Fields &fields, qint64 &budget, const QString &what);
+    bool read_bytes(qint64 size, std::vector<char> &buffer, const std::function<bool(const char *, qint64)> &on_body,
+                    bool &stopped);
+
+    const std::optional<QList<QSslCertificate>> _trusted_roots;
+    const int _timeout_ms;
+    const qint64 _read_buffer_bytes;
+    const QDeadlineTimer _deadline;
+    QEventLoop _loop;
+    QTimer _limit;
+    QElapsedTimer _quiet; // since the present wait began
+    bool _timed_out = false;
+    QStringList _ssl_errors;
+    QString _error;
+    // Last: destroyed first, while the loop they wake still exists. `_socket` is the one that
+    // carries the exchange: `_tcp` for plain HTTP, `_tls` once the handshake has begun.
+    QTcpSocket _tcp;
+    std::unique_ptr<QSslSocket> _tls;
+    QAbstractSocket *_socket = &_tcp;
+};
+
+} // namespace https::detail
