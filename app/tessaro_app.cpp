@@ -160,7 +160,7 @@ void TessaroApp::_build_header()
     row->addWidget(clock_label);
     row->addSpacing(16);
 
-    header_lang_combo = new QComboBox;
+    header_lang_combo = new QComboBox(bar);
     header_lang_combo->setObjectName(QStringLiteral("HeaderLanguage"));
     language_selector::fill(header_lang_combo, lang);
     header_lang_combo->setFixedWidth(110);

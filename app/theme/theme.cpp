@@ -134,6 +134,9 @@ void apply(QApplication &app)
         installed, QStringLiteral("Consolas"),
         {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"), QStringLiteral("Liberation Mono")},
         QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    QFont base(QStringLiteral("Segoe UI"));
+    base.setPixelSize(13);
+    app.setFont(base);
     app.setStyleSheet(STYLE_SHEET + ADDED_LOOKS);
     install_focus_ring(app);
 }
