@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <mutex>
+
 // The resources live in a static library, so nothing registers them unless asked; without this
 // every lookup would quietly fall back to the key. Q_INIT_RESOURCE must be used outside any
 // namespace.
@@ -113,14 +115,48 @@ const LoadedTables &tables()
     return loaded;
 }
 
+constexpr int LANGUAGE_COUNT = 8;
+
+// The tables of one language, read on its first use: a start needs its own language and Turkish,
+// and reading all eight took milliseconds and a few hundred KiB at every start. An unknown code
+// stands for Turkish.
+const LoadedTables &language_tables(const QString &lang)
+{
+    static std::once_flag once[LANGUAGE_COUNT];
+    static LoadedTables loaded[LANGUAGE_COUNT];
+    Q_ASSERT(SUPPORTED_LANGUAGES.size() == LANGUAGE_COUNT);
+    int index = int(SUPPORTED_LANGUAGES.indexOf(lang));
+    if (index < 0)
+        index = int(SUPPORTED_LANGUAGES.indexOf(DEFAULT_LANGUAGE));
+    std::call_once(once[index], [index] {
+        init_i18n_resources();
+        const QString &code = SUPPORTED_LANGUAGES.at(index);
+        const QString domain = QStringLiteral(TESSARO_SITE_DOMAIN);
+        load_catalogue(code, domain, &loaded[index]);
+        load_terms(code, domain, &loaded[index]);
+    });
+    return loaded[index];
+}
+
+// A language's entry in one of its tables, else Turkish's (also where the language's file could
+// not be read), else null.
+template <typename Value>
+const Value *own_or_default(const QString &lang, QHash<QString, Value> LoadedTables::*table)
+{
+    for (const QString &code : {lang, DEFAULT_LANGUAGE}) {
+        const auto &entries = language_tables(code).*table;
+        const auto it = entries.constFind(SUPPORTED_LANGUAGES.contains(code) ? code : DEFAULT_LANGUAGE);
+        if (it != entries.constEnd())
+            return &*it;
+    }
+    return nullptr;
+}
+
 const Catalogue &catalogue_of(const QString &lang)
 {
-    const auto &strings = tables().strings;
-    auto it = strings.constFind(lang);
-    if (it == strings.constEnd())
-        it = strings.constFind(DEFAULT_LANGUAGE);
     static const Catalogue empty;
-    return it == strings.constEnd() ? empty : *it;
+    const Catalogue *catalogue = own_or_default(lang, &LoadedTables::strings);
+    return catalogue ? *catalogue : empty;
 }
 
 } // namespace
@@ -187,7 +223,7 @@ QString translate_genre(const QString &genre, const QString &lang)
 {
     if (lang == DEFAULT_LANGUAGE)
         return genre;
-    const auto &genres = tables().genres;
+    const auto &genres = language_tables(lang).genres;
     const auto table = genres.constFind(lang);
     if (table == genres.constEnd())
         return genre;
@@ -196,22 +232,16 @@ QString translate_genre(const QString &genre, const QString &lang)
 
 QString get_day_name(const QString &lang, int weekday_index)
 {
-    const auto &days = tables().days;
-    auto it = days.constFind(lang);
-    if (it == days.constEnd())
-        it = days.constFind(DEFAULT_LANGUAGE);
-    if (it == days.constEnd() || weekday_index < 0 || weekday_index >= it->size())
+    const QStringList *days = own_or_default(lang, &LoadedTables::days);
+    if (!days || weekday_index < 0 || weekday_index >= days->size())
         return QString();
-    return it->at(weekday_index);
+    return days->at(weekday_index);
 }
 
 QString get_eula_text(const QString &lang)
 {
-    const auto &eula = tables().eula;
-    auto it = eula.constFind(lang);
-    if (it == eula.constEnd())
-        it = eula.constFind(DEFAULT_LANGUAGE);
-    return it == eula.constEnd() ? QString() : *it;
+    const QString *eula = own_or_default(lang, &LoadedTables::eula);
+    return eula ? *eula : QString();
 }
 
 bool is_rtl(const QString &lang)

@@ -4,10 +4,10 @@
 // genres, weekday names and the terms-of-use documents.
 //
 // The texts live in data files embedded in the library (catalogue/<code>.json and
-// terms/<code>.txt), read once on first use and constant afterwards, so every lookup may run on
-// any thread without locking. Turkish is the default and the source language: whatever a lookup
-// does not find for the requested language comes from Turkish. No operation fails; a language
-// code outside the eight is treated as Turkish.
+// terms/<code>.txt); each language's are read once, on its first use, and constant afterwards, so
+// every lookup may run on any thread without locking. Turkish is the default and the source
+// language: whatever a lookup does not find for the requested language comes from Turkish. No
+// operation fails; a language code outside the eight is treated as Turkish.
 
 #include <QHash>
 #include <QSet>
