@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QStyleFactory>
 #include <QWidget>
+#include <qpa/qplatformfontdatabase.h>
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +104,10 @@ const QString ADDED_LOOKS = QStringLiteral(
 // Where a face the sheet names is missing, Qt would pick some face by its own rules, and
 // "Consolas" could end up proportional. Point each at the first installed face of the same kind
 // and of similar width (the terms text is broken for lines of about 76 characters), else at the
-// platform's own face of that kind.
+// platform's own face of that kind. The missing name also becomes another name of that face in
+// Qt's font list: without it every request for the name first misses and asks the system for the
+// fallbacks of a face that does not exist, a sort of every installed font (a few milliseconds
+// each at start). The substitutes stay, as the fallbacks of the text in that face.
 void substitute_missing_face(const QStringList &installed, const QString &face, const QStringList &candidates,
                              const QString &platform_face)
 {
@@ -115,8 +119,10 @@ void substitute_missing_face(const QStringList &installed, const QString &face, 
             replacements << candidate;
     if (!platform_face.isEmpty())
         replacements << platform_face;
-    if (!replacements.isEmpty())
-        QFont::insertSubstitutions(face, replacements);
+    if (replacements.isEmpty())
+        return;
+    QFont::insertSubstitutions(face, replacements);
+    QPlatformFontDatabase::registerAliasToFontFamily(replacements.first(), face);
 }
 
 } // namespace
@@ -134,7 +140,11 @@ void apply(QApplication &app)
         installed, QStringLiteral("Consolas"),
         {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"), QStringLiteral("Liberation Mono")},
         QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    // The sheet's base font is the application's too: widgets lay out their text when they are
+    // made, before the sheet reaches them, and with another font they would load a face only for
+    // that.
     QFont base(QStringLiteral("Segoe UI"));
+    base.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("sans-serif")});
     base.setPixelSize(13);
     app.setFont(base);
     app.setStyleSheet(STYLE_SHEET + ADDED_LOOKS);

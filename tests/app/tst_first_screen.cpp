@@ -18,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -250,6 +252,41 @@ private slots:
         auto *table = p->findChild<QTableWidget *>(QStringLiteral("ResultsTable"));
         QCOMPARE(table->horizontalHeaderItem(3)->text(), QString::fromUtf8("SEVİYE"));
         QCOMPARE(table->horizontalHeaderItem(1)->text(), QString::fromUtf8("TÜR"));
+    }
+
+    // Where the sheet's faces are not installed, its text is drawn in the first installed face of
+    // the same kind: a card title in the fixed-pitch one, the rest in the proportional one, both
+    // from the widget's own font and from a font that only names the face.
+    void missing_faces_resolve_to_installed_ones()
+    {
+        const QStringList installed = QFontDatabase().families();
+        if (installed.contains(QStringLiteral("Consolas")) || installed.contains(QStringLiteral("Segoe UI")))
+            QSKIP("the sheet's faces are installed here");
+        const auto first_of = [&](const QStringList &candidates) {
+            for (const QString &candidate : candidates)
+                if (installed.contains(candidate))
+                    return candidate;
+            return QString();
+        };
+        const QString fixed = first_of({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"),
+                                        QStringLiteral("Liberation Mono")});
+        const QString proportional = first_of(
+            {QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+        if (fixed.isEmpty() || proportional.isEmpty())
+            QSKIP("none of the substitute faces is installed here");
+
+        CalculatorTab *p = open_page(Machine::gaming_desktop(), QStringLiteral("tr"));
+        QLabel *title = nullptr;
+        QLabel *value = labelled(p->findChild<QWidget *>(QStringLiteral("RamCard")), "CardValue");
+        for (QLabel *label : p->findChildren<QLabel *>())
+            if (label->property("class").toString() == QLatin1String("CardTitle"))
+                title = label;
+        QVERIFY(title && value);
+        QCOMPARE(QFontInfo(title->font()).family(), fixed);
+        QVERIFY(QFontInfo(title->font()).fixedPitch());
+        QCOMPARE(QFontInfo(value->font()).family(), proportional);
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("Consolas"))).family(), fixed);
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("Segoe UI"))).family(), proportional);
     }
 
     void unticked_check_boxes_are_visible()
