@@ -246,9 +246,10 @@ void CalculatorTab::_fill_radio_group(GroupPanel *panel, const std::vector<std::
 {
     auto *group = new QButtonGroup(panel);
     group->setExclusive(true);
+    // On the panel, which holds only these buttons: one sheet to read, not one per chip.
+    panel->setStyleSheet(CHIP_STYLE);
     for (const auto &[value, label] : options) {
         auto *button = new QRadioButton(label);
-        button->setStyleSheet(CHIP_STYLE);
         // Checked before the connection, so building calls nothing.
         button->setChecked(value == default_value);
         connect(button, &QRadioButton::toggled, this, [this, callback, value = value](bool checked) {
