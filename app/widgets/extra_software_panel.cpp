@@ -12,11 +12,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QUrl>
+#include <QVariant>
 #include <QVBoxLayout>
 
 const QString ExtraSoftwarePanel::SEPARATOR = QStringLiteral(" \u2014 ");
 
-// Each button carries its own sheet. The disabled rule is ours: where installers cannot be
+// The looks of the two kinds of button. The disabled rule is ours: where installers cannot be
 // started, and while a row is busy, the install button must look as unavailable as it is.
 const QString ExtraSoftwarePanel::INSTALL_BUTTON_STYLE = QStringLiteral(
     "QPushButton {  background-color: #ffc94a; color: #201a08; border: 1px solid #ffc94a;  border-radius: 6px; "
@@ -34,6 +35,29 @@ const QString HEADING_STYLE =
     QStringLiteral("color: #ffc94a; font-family: Consolas; font-size: 12px; text-transform: uppercase; "
                    "font-weight: bold; letter-spacing: 0.5px; background: transparent;");
 const QString NAME_STYLE = QStringLiteral("color: #e7e9ec; font-size: 12.5px; background: transparent;");
+// The rows' looks, in one sheet on the list that holds them rather than one per widget: its rules
+// outrank the application's as the widgets' own sheets did, and it is read once, not some thirty
+// times at start. Each widget's part is a property the rules select on.
+const char ROW_PART[] = "row_part";
+
+QString row_part_rules(const QString &widget_type, const QString &part, QString rules)
+{
+    const QString selector = widget_type + QStringLiteral("[row_part=\"") + part + QStringLiteral("\"]");
+    if (!rules.contains(QLatin1Char('{')))
+        return selector + QStringLiteral(" { ") + rules + QStringLiteral(" }\n");
+    return rules.replace(widget_type, selector) + QLatin1Char('\n');
+}
+
+QString list_style()
+{
+    return QStringLiteral("* { background: transparent; }\n") +
+           row_part_rules(QStringLiteral("QLabel"), QStringLiteral("heading"), HEADING_STYLE) +
+           row_part_rules(QStringLiteral("QLabel"), QStringLiteral("name"), NAME_STYLE) +
+           row_part_rules(QStringLiteral("QPushButton"), QStringLiteral("install"),
+                          ExtraSoftwarePanel::INSTALL_BUTTON_STYLE) +
+           row_part_rules(QStringLiteral("QPushButton"), QStringLiteral("open"), ExtraSoftwarePanel::OPEN_BUTTON_STYLE);
+}
+
 const QString PROGRESS_STYLE = QStringLiteral("QProgressBar { background: #2a2f38; border: none; border-radius: 1px; }"
                                               "QProgressBar::chunk { background: #ffc94a; border-radius: 1px; }");
 
@@ -59,7 +83,7 @@ ExtraSoftwarePanel::ExtraSoftwarePanel(const QString &lang, const AppContextPtr 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     auto *content = new QWidget(scroll);
-    content->setStyleSheet(QStringLiteral("background: transparent;"));
+    content->setStyleSheet(list_style());
     auto *list = new QVBoxLayout(content);
     list->setSpacing(14);
     // In place before the rows exist: moving a filled list would restyle every row once more.
@@ -72,7 +96,7 @@ ExtraSoftwarePanel::ExtraSoftwarePanel(const QString &lang, const AppContextPtr 
     _rows.reserve(count); // rows are reached by address from their buttons' handlers
     for (const SoftwareCategory &category : SOFTWARE_CATALOG) {
         auto *heading = new QLabel(text_forms::upper(lang, _t(category.category)), content);
-        heading->setStyleSheet(HEADING_STYLE);
+        heading->setProperty(ROW_PART, QStringLiteral("heading"));
         list->addWidget(heading);
         for (const SoftwareItem &item : category.items) {
             Row row;
@@ -81,7 +105,7 @@ ExtraSoftwarePanel::ExtraSoftwarePanel(const QString &lang, const AppContextPtr 
             row.text_column = new QVBoxLayout();
             row.text_column->setSpacing(3);
             row.label = new QLabel(_name_text(item.name), content);
-            row.label->setStyleSheet(NAME_STYLE);
+            row.label->setProperty(ROW_PART, QStringLiteral("name"));
             // A long name with its state wraps rather than pushing the button out of sight.
             row.label->setWordWrap(true);
             row.text_column->addWidget(row.label);
@@ -90,7 +114,7 @@ ExtraSoftwarePanel::ExtraSoftwarePanel(const QString &lang, const AppContextPtr 
                 _t(item.is_download() ? QStringLiteral("sw_install_btn") : QStringLiteral("sw_open_btn")), content);
             row.button->setFixedWidth(90);
             row.button->setCursor(Qt::PointingHandCursor);
-            row.button->setStyleSheet(item.is_download() ? INSTALL_BUTTON_STYLE : OPEN_BUTTON_STYLE);
+            row.button->setProperty(ROW_PART, item.is_download() ? QStringLiteral("install") : QStringLiteral("open"));
             // Nothing is downloaded that could never be started here.
             if (item.is_download() && !can_start)
                 row.button->setEnabled(false);

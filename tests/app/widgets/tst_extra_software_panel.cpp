@@ -92,9 +92,11 @@ private slots:
             button_texts << row.button->text();
             QCOMPARE(row.button->width(), 90);
             QCOMPARE(row.button->cursor().shape(), Qt::PointingHandCursor);
-            QCOMPARE(row.button->styleSheet(), row.item.is_download() ? ExtraSoftwarePanel::INSTALL_BUTTON_STYLE
-                                                                      : ExtraSoftwarePanel::OPEN_BUTTON_STYLE);
             QVERIFY(row.button->isEnabled());
+            // Filled yellow to install, dark with a yellow frame to open.
+            const QImage face = row.button->grab().toImage();
+            QCOMPARE(face.pixelColor(12, face.height() / 2),
+                     QColor(row.item.is_download() ? QStringLiteral("#ffc94a") : QStringLiteral("#1c2027")));
         }
         QCOMPARE(button_texts, buttons);
         QCOMPARE(panel.rows().size(), size_t(14));
