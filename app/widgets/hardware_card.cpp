@@ -53,8 +53,9 @@ HardwareCard::HardwareCard(const QString &title, const ui_text::Texts &texts,
     if (change_options) {
         selector = new QComboBox;
         selector->addItem(t(QStringLiteral("combo_placeholder")));
-        for (const Choice &choice : *change_options)
-            selector->addItem(choice.name, choice.id);
+        // The hundreds of entries are listed when the selector is first opened: most starts
+        // never open it.
+        _unlisted = *change_options;
         selector->hide();
         layout->addWidget(selector);
         // Connected only now, so filling the list calls nothing.
@@ -73,8 +74,14 @@ void HardwareCard::set_value(const QString &value_text, const QString &sub_text,
 
 void HardwareCard::_open_selector()
 {
-    if (selector)
-        selector->show();
+    if (!selector)
+        return;
+    // Added behind the placeholder, which stays the current entry: nothing is picked by listing.
+    for (const Choice &choice : _unlisted)
+        selector->addItem(choice.name, choice.id);
+    _unlisted.clear();
+    _unlisted.shrink_to_fit();
+    selector->show();
 }
 
 void HardwareCard::_selector_changed(int index)

@@ -1,8 +1,8 @@
 #pragma once
 
 // One card of the calculator's hardware row: a title, the main value, a second line and a badge
-// line. A card built with choices also has a "Change" button that opens a drop-down list of them;
-// picking an entry hands its id to the card's callback.
+// line. A card built with choices also has a "Change" button that opens a drop-down list of them
+// (listed when it is first opened); picking an entry hands its id to the card's callback.
 
 #include "widgets/ui_text.h"
 
@@ -46,5 +46,8 @@ public:
     QLabel *sub_label = nullptr;
     QLabel *badge_label = nullptr;
     std::function<void(const QString &id)> on_change;
-    QComboBox *selector = nullptr; // only on a card with choices
+    QComboBox *selector = nullptr; // only on a card with choices; its entries are listed on opening
+
+private:
+    std::vector<Choice> _unlisted; // the choices not yet in the selector
 };

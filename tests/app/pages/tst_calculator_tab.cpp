@@ -527,15 +527,6 @@ private slots:
         CalculatorTab *p = open_page(machine);
         QSignalSpy spy(p, &CalculatorTab::recalculated);
 
-        const int gpus = int(calculator::GPUS().size());
-        const int cpus = int(calculator::CPUS().size());
-        // A placeholder entry, then every record in file order.
-        QCOMPARE(gpu_card(p)->selector->count(), gpus + 1);
-        QCOMPARE(cpu_card(p)->selector->count(), cpus + 1);
-        for (int i = 0; i < gpus; ++i)
-            QCOMPARE(gpu_card(p)->selector->itemData(i + 1).toString(), calculator::GPUS()[size_t(i)].id);
-        QCOMPARE(cpu_card(p)->selector->itemText(1), calculator::CPUS().front().name);
-        QCOMPARE(cpu_card(p)->selector->itemText(cpus), calculator::CPUS().back().name);
         QVERIFY(!ram_card(p)->selector && !ram_card(p)->change_btn);
 
         QTest::qWait(50);
@@ -544,7 +535,20 @@ private slots:
         QTest::keyClicks(search_box(p), "far");
         QVERIFY(!gpu_card(p)->selector->isVisible());
         click(gpu_card(p)->change_btn);
+        click(cpu_card(p)->change_btn);
         QVERIFY(gpu_card(p)->selector->isVisible());
+        // A placeholder entry, still the current one, then every record in file order; opened
+        // twice, a selector lists them once.
+        click(gpu_card(p)->change_btn);
+        const int gpus = int(calculator::GPUS().size());
+        const int cpus = int(calculator::CPUS().size());
+        QCOMPARE(gpu_card(p)->selector->count(), gpus + 1);
+        QCOMPARE(cpu_card(p)->selector->count(), cpus + 1);
+        QCOMPARE(gpu_card(p)->selector->currentIndex(), 0);
+        for (int i = 0; i < gpus; ++i)
+            QCOMPARE(gpu_card(p)->selector->itemData(i + 1).toString(), calculator::GPUS()[size_t(i)].id);
+        QCOMPARE(cpu_card(p)->selector->itemText(1), calculator::CPUS().front().name);
+        QCOMPARE(cpu_card(p)->selector->itemText(cpus), calculator::CPUS().back().name);
         QCOMPARE(spy.count(), 0);
         QCOMPARE(results_table(p)->rowCount(), 0);
         QVERIFY(!no_results_label(p)->isVisible()); // nothing computed yet: no notice either
