@@ -9,6 +9,11 @@ set(TESSARO_TEST_ENV
     "LSAN_OPTIONS=suppressions=${TESSARO_LSAN_SUPPRESSIONS}:print_suppressions=0"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 
+# The fuzz targets' replays take full stacks for every allocation: Qt's libraries have no frame
+# pointers, and a leak inside them is only told apart from one of ours by the Qt function it sits in.
+set(TESSARO_FUZZ_ENV ${TESSARO_TEST_ENV})
+list(TRANSFORM TESSARO_FUZZ_ENV REPLACE "^ASAN_OPTIONS=" "ASAN_OPTIONS=fast_unwind_on_malloc=0:")
+
 # tessaro_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABEL <label>]
 #                  [ENV <VAR=value...>] [TIMEOUT <seconds>])
 # Builds one Qt Test executable and registers it with CTest under the given label (default unit).
@@ -37,7 +42,7 @@ function(tessaro_add_fuzz)
   target_link_libraries(${F_NAME}_replay PRIVATE ${F_LIBS})
   add_test(NAME ${F_NAME} COMMAND ${F_NAME}_replay ${F_CORPUS})
   set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300
-                                                 ENVIRONMENT "${TESSARO_TEST_ENV}")
+                                                 ENVIRONMENT "${TESSARO_FUZZ_ENV}")
   if(TESSARO_FUZZ)
     add_executable(${F_NAME} ${F_SOURCES})
     target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
