@@ -143,9 +143,10 @@ const LoadedTables &language_tables(const QString &lang)
 template <typename Value>
 const Value *own_or_default(const QString &lang, QHash<QString, Value> LoadedTables::*table)
 {
-    for (const QString &code : {lang, DEFAULT_LANGUAGE}) {
+    const QString own = SUPPORTED_LANGUAGES.contains(lang) ? lang : DEFAULT_LANGUAGE;
+    for (const QString &code : {own, DEFAULT_LANGUAGE}) {
         const auto &entries = language_tables(code).*table;
-        const auto it = entries.constFind(SUPPORTED_LANGUAGES.contains(code) ? code : DEFAULT_LANGUAGE);
+        const auto it = entries.constFind(code);
         if (it != entries.constEnd())
             return &*it;
     }

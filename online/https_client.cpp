@@ -32,9 +32,6 @@ Response exchange(Method method, const QUrl &url, const QByteArray &payload, con
     std::vector<char> buffer(static_cast<size_t>(PIECE_BYTES));
     QUrl current = url;
     for (int redirects = 0;; ++redirects) {
-        const QString scheme = current.scheme().toLower();
-        if ((scheme != QLatin1String("https") && scheme != QLatin1String("http")) || current.host().isEmpty())
-            return response;
         QByteArray request;
         switch (method) {
         case Method::Get:
@@ -53,21 +50,13 @@ Response exchange(Method method, const QUrl &url, const QByteArray &payload, con
         if (!connection.open(current, request) || !connection.read_head(head))
             return response;
 
-        // Only a GET follows redirects, never from HTTPS to plain HTTP; the answer that points
-        // on is not the answer.
-        if (method == Method::Get && detail::is_redirect(head.status)) {
-            QByteArray location;
-            for (const auto &field : head.headers)
-                if (field.first.compare("Location", Qt::CaseInsensitive) == 0) {
-                    location = field.second;
-                    break;
-                }
-            if (!location.isEmpty()) {
-                const QUrl next = current.resolved(QUrl(QString::fromUtf8(location), QUrl::TolerantMode));
-                if (redirects >= MAX_REDIRECTS || !next.isValid() ||
-                    (scheme == QLatin1String("https") && next.scheme().toLower() != QLatin1String("https")))
-                    return response;
-                current = next;
+        // Only a GET follows redirects; the answer that points on is not the answer.
+        if (method == Method::Get) {
+            const detail::Redirect redirect = detail::redirect_of(head, current, redirects, MAX_REDIRECTS);
+            if (!redirect.error.isEmpty())
+                return response;
+            if (redirect.follow) {
+                current = redirect.next;
                 continue;
             }
         }

@@ -43,9 +43,33 @@ QByteArray request_bytes(const QByteArray &method, const QUrl &url, const Fields
     return request + "\r\n" + body;
 }
 
-bool is_redirect(int status)
+QByteArray field(const Fields &fields, const QByteArray &name)
 {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    for (const auto &f : fields)
+        if (f.first.compare(name, Qt::CaseInsensitive) == 0)
+            return f.second;
+    return QByteArray();
+}
+
+Redirect redirect_of(const Head &head, const QUrl &current, int redirects, int max_redirects)
+{
+    Redirect redirect;
+    const int s = head.status;
+    const QByteArray location = field(head.headers, "Location");
+    if ((s != 301 && s != 302 && s != 303 && s != 307 && s != 308) || location.isEmpty())
+        return redirect;
+    redirect.next = current.resolved(QUrl(QString::fromUtf8(location), QUrl::TolerantMode));
+    if (redirects >= max_redirects)
+        redirect.error = QStringLiteral("more than %1 redirects").arg(max_redirects);
+    else if (!redirect.next.isValid())
+        redirect.error = QStringLiteral("the redirect to \"%1\" is no address").arg(QString::fromUtf8(location));
+    else if (current.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+             redirect.next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        // Never from an encrypted connection to a plain one.
+        redirect.error =
+            QStringLiteral("the redirect to %1 leaves HTTPS").arg(redirect.next.toDisplayString(QUrl::RemoveUserInfo));
+    redirect.follow = redirect.error.isEmpty();
+    return redirect;
 }
 
 Connection::Connection(const std::optional<QList<QSslCertificate>> &trusted_roots, int timeout_ms,
@@ -124,6 +148,8 @@ bool Connection::wait_until(const std::function<bool()> &done)
 bool Connection::open(const QUrl &url, const QByteArray &request)
 {
     const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    if ((!secure && url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) || url.host().isEmpty())
+        return fail(QStringLiteral("%1 is not an HTTP address").arg(url.toDisplayString()));
     start_wait();
     if (!connect_tcp(url, quint16(url.port(secure ? 443 : 80))) || (secure && !start_tls(url)))
         return false;

@@ -20,7 +20,6 @@
 #include <QEventLoop>
 #include <QList>
 #include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QStringList>
 #include <QTcpSocket>
 #include <QTimer>
@@ -40,7 +39,18 @@ namespace https::detail {
 QByteArray request_bytes(const QByteArray &method, const QUrl &url, const Fields &fields = {},
                          const QByteArray &body = QByteArray());
 
-bool is_redirect(int status);
+// The value of the first header field called `name` (case-insensitive); empty when there is none.
+QByteArray field(const Fields &fields, const QByteArray &name);
+
+// What a GET does with the answer `head` to `current` after `redirects` redirects: `follow` to
+// `next` when it redirects to a place; `error` set when that redirect may not be followed (more
+// than `max_redirects`, no address, or from HTTPS to plain HTTP); neither for any other answer.
+struct Redirect {
+    bool follow = false;
+    QUrl next;
+    QString error;
+};
+Redirect redirect_of(const Head &head, const QUrl &current, int redirects, int max_redirects);
 
 class Connection {
 public:
@@ -56,7 +66,8 @@ public:
     bool timed_out() const { return _timed_out; }
     const QString &error() const { return _error; }
 
-    // Connects (the TLS handshake included, for HTTPS) and sends `request`.
+    // Connects (the TLS handshake included, for HTTPS) and sends `request`; false for an address
+    // that is not HTTP or HTTPS.
     bool open(const QUrl &url, const QByteArray &request);
     // Reads the status line and headers of the final answer, past any interim (1xx) ones.
     bool read_head(Head &head);

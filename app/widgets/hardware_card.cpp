@@ -77,10 +77,8 @@ void HardwareCard::_open_selector()
     if (!selector)
         return;
     // Added behind the placeholder, which stays the current entry: nothing is picked by listing.
-    for (const Choice &choice : _unlisted)
+    for (const Choice &choice : std::exchange(_unlisted, {}))
         selector->addItem(choice.name, choice.id);
-    _unlisted.clear();
-    _unlisted.shrink_to_fit();
     selector->show();
 }
 
