@@ -2,8 +2,6 @@
 
 #include "https_connection.h"
 
-#include <QSslSocket>
-
 #include <vector>
 
 namespace https {
@@ -90,17 +88,6 @@ Response exchange(Method method, const QUrl &url, const QByteArray &payload, con
 }
 
 } // namespace
-
-QSslConfiguration ssl_configuration(const std::optional<QList<QSslCertificate>> &trusted_roots)
-{
-    // The default configuration carries the system's roots (loaded on demand on Windows); only
-    // a caller that names its own roots replaces them.
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (trusted_roots)
-        ssl.setCaCertificates(*trusted_roots);
-    return ssl;
-}
 
 Response get(const QUrl &url, const Options &options, Body body)
 {

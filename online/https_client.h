@@ -9,8 +9,6 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QUrl>
 
 #include <optional>
@@ -23,8 +21,8 @@ inline constexpr qint64 MAX_BODY_BYTES = 1024 * 1024;
 struct Options {
     // Bounds the wait for the connection and, separately, each wait for data; not the exchange.
     int timeout_ms = 4000;
-    // Trusted roots; absent means the system's.
-    std::optional<QList<QSslCertificate>> trusted_roots;
+    // Trusted roots (PEM); absent means the system's.
+    std::optional<QList<QByteArray>> trusted_roots;
     // The caller has its response back by then, whatever the server does. The limit above
     // restarts with every piece of data, so alone it lets a server that keeps sending hold the
     // caller for as long as it likes.
@@ -43,10 +41,6 @@ struct Response {
     int status = 0;
     QByteArray body;
 };
-
-// The TLS settings of every call: the peer verified against `trusted_roots`, or the system's roots
-// when absent.
-QSslConfiguration ssl_configuration(const std::optional<QList<QSslCertificate>> &trusted_roots);
 
 // GET follows redirects (never from HTTPS to plain HTTP) and gives the final answer.
 Response get(const QUrl &url, const Options &options, Body body);

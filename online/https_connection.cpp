@@ -1,10 +1,6 @@
 #include "https_connection.h"
 
-#include "https_client.h"
-#include "socket_handoff.h"
-
-#include <QSslError>
-#include <QSslSocket>
+#include "tcp_connect.h"
 
 #include <limits>
 
@@ -72,7 +68,7 @@ Redirect redirect_of(const Head &head, const QUrl &current, int redirects, int m
     return redirect;
 }
 
-Connection::Connection(const std::optional<QList<QSslCertificate>> &trusted_roots, int timeout_ms,
+Connection::Connection(const std::optional<QList<QByteArray>> &trusted_roots, int timeout_ms,
                        qint64 read_buffer_bytes, QDeadlineTimer deadline)
     : _trusted_roots(trusted_roots), _timeout_ms(timeout_ms),
       // The head must fit.
@@ -90,24 +86,9 @@ Connection::Connection(const std::optional<QList<QSslCertificate>> &trusted_root
         _timed_out = true;
         _loop.quit();
     });
-    watch(&_tcp);
-    _tcp.setReadBufferSize(_read_buffer_bytes);
 }
 
-Connection::~Connection()
-{
-    if (_tls)
-        _tls->abort();
-    _tcp.abort();
-}
-
-void Connection::watch(QAbstractSocket *socket)
-{
-    const auto wake = [this] { _loop.quit(); };
-    QObject::connect(socket, &QAbstractSocket::readyRead, &_loop, wake);
-    QObject::connect(socket, &QAbstractSocket::stateChanged, &_loop, wake);
-    QObject::connect(socket, &QAbstractSocket::errorOccurred, &_loop, wake);
-}
+Connection::~Connection() = default;
 
 bool Connection::fail(const QString &text)
 {
@@ -138,7 +119,7 @@ bool Connection::wait_until(const std::function<bool()> &done)
             _timed_out = true;
             return false;
         }
-        if (_socket->state() == QAbstractSocket::UnconnectedState)
+        if (!_stream->connected())
             return false;
         _loop.exec();
     }
@@ -151,54 +132,41 @@ bool Connection::open(const QUrl &url, const QByteArray &request)
     if ((!secure && url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) || url.host().isEmpty())
         return fail(QStringLiteral("%1 is not an HTTP address").arg(url.toDisplayString()));
     start_wait();
-    if (!connect_tcp(url, quint16(url.port(secure ? 443 : 80))) || (secure && !start_tls(url)))
+    if (!connect_to(url, secure))
         return false;
     if (_socket->write(request) != request.size())
         return fail(QStringLiteral("sending the request failed: %1").arg(_socket->errorString()));
     return true;
 }
 
-bool Connection::connect_tcp(const QUrl &url, quint16 port)
+bool Connection::connect_to(const QUrl &url, bool secure)
 {
-    _tcp.connectToHost(url.host(), port);
-    if (wait_until([this] { return _tcp.state() == QAbstractSocket::ConnectedState; }))
-        return true;
-    if (_timed_out)
-        return fail(QStringLiteral("no connection within %1 ms").arg(_timeout_ms));
-    return fail(_tcp.errorString());
-}
-
-bool Connection::start_tls(const QUrl &url)
-{
-    const qintptr handle = socket_handoff::duplicate(_tcp.socketDescriptor());
-    if (handle == -1)
-        return fail(QStringLiteral("the connection could not be handed to TLS"));
-    QObject::disconnect(&_tcp, nullptr, &_loop, nullptr);
-    _tcp.abort();
-    _tls = std::make_unique<QSslSocket>();
-    watch(_tls.get());
-    QObject::connect(_tls.get(), &QSslSocket::encrypted, &_loop, [this] { _loop.quit(); });
-    QObject::connect(_tls.get(), QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), &_loop,
-                     [this](const QList<QSslError> &errors) {
-                         for (const QSslError &e : errors)
-                             _ssl_errors.append(e.errorString());
-                     });
-    _tls->setSslConfiguration(ssl_configuration(_trusted_roots));
-    _tls->setReadBufferSize(_read_buffer_bytes);
-    // The name the certificate must carry and the handshake names (SNI): the address's host, as
-    // a connection by name would have it.
-    _tls->setPeerVerifyName(url.host());
-    if (!_tls->setSocketDescriptor(handle)) {
-        socket_handoff::close(handle);
-        return fail(_tls->errorString());
+    const QString host = url.host(QUrl::FullyEncoded);
+    const tcp_connect::Result tcp =
+        tcp_connect::connect(host, quint16(url.port(secure ? 443 : 80)), int(qMax<qint64>(0, time_left())));
+    if (tcp.descriptor == -1) {
+        _timed_out = tcp.timed_out;
+        if (_timed_out)
+            return fail(QStringLiteral("no connection within %1 ms").arg(_timeout_ms));
+        return fail(tcp.error);
     }
-    _socket = _tls.get();
-    _tls->startClientEncryption();
-    if (wait_until([this] { return _tls->isEncrypted(); }))
+    QString error;
+    const socket_module::Api *module = socket_module::load(&error);
+    socket_module::Stream *stream =
+        module ? module->adopt(tcp.descriptor, secure, url.host(), _trusted_roots, _read_buffer_bytes,
+                               [this] { _loop.quit(); }, &error)
+               : nullptr;
+    if (!stream) {
+        tcp_connect::close(tcp.descriptor);
+        return fail(error);
+    }
+    _stream.reset(stream);
+    _socket = _stream->device();
+    if (!secure || wait_until([this] { return _stream->encrypted(); }))
         return true;
     if (_timed_out)
         return fail(QStringLiteral("no connection within %1 ms").arg(_timeout_ms));
-    return fail(_ssl_errors.isEmpty() ? _tls->errorString() : _ssl_errors.join(QStringLiteral("; ")));
+    return fail(_stream->error_string());
 }
 
 bool Connection::read_head(Head &head)
@@ -263,7 +231,7 @@ bool Connection::read_body(Framing framing, qint64 length, std::vector<char> &bu
 // the wait passed its limit.
 bool Connection::more()
 {
-    if (_timed_out || _socket->state() != QAbstractSocket::ConnectedState)
+    if (_timed_out || !_stream->connected())
         return false;
     const qint64 before = _socket->bytesAvailable();
     start_wait();
@@ -273,7 +241,7 @@ bool Connection::more()
             break;
         }
         _loop.exec();
-    } while (!_timed_out && _socket->state() == QAbstractSocket::ConnectedState &&
+    } while (!_timed_out && _stream->connected() &&
              _socket->bytesAvailable() <= before);
     return _socket->bytesAvailable() > before;
 }
@@ -283,9 +251,8 @@ bool Connection::ended(const QString &what)
 {
     if (_timed_out)
         return fail(QStringLiteral("no data from the server for %1 ms").arg(_timeout_ms));
-    if (_socket->error() != QAbstractSocket::RemoteHostClosedError &&
-        _socket->error() != QAbstractSocket::UnknownSocketError)
-        return fail(QStringLiteral("reading %1 failed: %2").arg(what, _socket->errorString()));
+    if (!_stream->closed_by_peer())
+        return fail(QStringLiteral("reading %1 failed: %2").arg(what, _stream->error_string()));
     return fail(QStringLiteral("the connection closed in the middle of %1").arg(what));
 }
 
@@ -334,9 +301,7 @@ bool Connection::read_bytes(qint64 size, std::vector<char> &buffer,
     const qint64 piece = qint64(buffer.size());
     while (size > 0) {
         if (_socket->bytesAvailable() <= 0 && !more() && _socket->bytesAvailable() <= 0) {
-            if (to_close && !_timed_out &&
-                (_socket->error() == QAbstractSocket::RemoteHostClosedError ||
-                 _socket->error() == QAbstractSocket::UnknownSocketError))
+            if (to_close && !_timed_out && _stream->closed_by_peer())
                 return true;
             return ended(QStringLiteral("the body"));
         }

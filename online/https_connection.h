@@ -5,23 +5,23 @@
 // loop on the calling thread, where the socket reads, decrypts and buffers; nothing else runs
 // there meanwhile.
 //
-// The TCP connection is made first, on a plain socket; only once it stands is it handed to a TLS
-// socket for the handshake. A service that cannot be reached (no network, a closed port) thus
-// never loads the TLS library, which costs several MiB and some milliseconds.
+// The TCP connection is made first, with the platform's sockets (`tcp_connect.h`); only once it
+// stands is it handed to the network module (`socket_module.h`) for reading, writing and the TLS
+// handshake. A service that cannot be reached (no network, a closed port) thus never loads Qt
+// Network or the TLS library.
 //
 // Every wait is bounded: the connection (name lookup, TCP and the TLS handshake) by one time
 // limit, then each wait for data by a fresh one; an optional deadline bounds them all.
 
 #include "https_stream_parse.h"
+#include "socket_module.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QList>
-#include <QSslCertificate>
 #include <QStringList>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
@@ -29,8 +29,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QSslSocket;
 
 namespace https::detail {
 
@@ -56,7 +54,7 @@ class Connection {
 public:
     // `read_buffer_bytes`: decrypted data that may wait in the socket; it stops reading beyond
     // it. `deadline`: when every wait ends at the latest, whatever the time limit says.
-    Connection(const std::optional<QList<QSslCertificate>> &trusted_roots, int timeout_ms, qint64 read_buffer_bytes,
+    Connection(const std::optional<QList<QByteArray>> &trusted_roots, int timeout_ms, qint64 read_buffer_bytes,
                QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -78,12 +76,10 @@ public:
 
 private:
     bool fail(const QString &text);
-    void watch(QAbstractSocket *socket);
     qint64 time_left() const;
     void start_wait();
     bool wait_until(const std::function<bool()> &done);
-    bool connect_tcp(const QUrl &url, quint16 port);
-    bool start_tls(const QUrl &url);
+    bool connect_to(const QUrl &url, bool secure);
     bool more();
     bool ended(const QString &what);
     bool read_line(QByteArray &line, qint64 &budget, const QString &what);
@@ -91,7 +87,7 @@ private:
     bool read_bytes(qint64 size, std::vector<char> &buffer, const std::function<bool(const char *, qint64)> &on_body,
                     bool &stopped);
 
-    const std::optional<QList<QSslCertificate>> _trusted_roots;
+    const std::optional<QList<QByteArray>> _trusted_roots; // PEM
     const int _timeout_ms;
     const qint64 _read_buffer_bytes;
     const QDeadlineTimer _deadline;
@@ -99,13 +95,10 @@ private:
     QTimer _limit;
     QElapsedTimer _quiet; // since the present wait began
     bool _timed_out = false;
-    QStringList _ssl_errors;
     QString _error;
-    // Last: destroyed first, while the loop they wake still exists. `_socket` is the one that
-    // carries the exchange: `_tcp` for plain HTTP, `_tls` once the handshake has begun.
-    QTcpSocket _tcp;
-    std::unique_ptr<QSslSocket> _tls;
-    QAbstractSocket *_socket = &_tcp;
+    // Last: destroyed first, while the loop it wakes still exists. `_socket` is its device.
+    std::unique_ptr<socket_module::Stream> _stream;
+    QIODevice *_socket = nullptr;
 };
 
 } // namespace https::detail

@@ -16,7 +16,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
-#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -26,7 +25,7 @@
 namespace https {
 
 struct StreamOptions {
-    std::optional<QList<QSslCertificate>> trusted_roots; // absent: the system's roots
+    std::optional<QList<QByteArray>> trusted_roots; // PEM; absent: the system's roots
     int timeout_ms = 30000;
     // The largest piece handed to the body callback.
     qint64 piece_bytes = 256 * 1024;

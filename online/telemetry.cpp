@@ -57,7 +57,7 @@ Service Service::production()
 }
 
 Service Service::at(const QString &base_url, const QString &fallback_probe_url,
-                    const QList<QSslCertificate> &trusted_roots)
+                    const QList<QByteArray> &trusted_roots)
 {
     return Service{base_url, fallback_probe_url, trusted_roots};
 }

@@ -5,7 +5,6 @@
 // never throws, logs nothing and returns a result that says what happened.
 
 #include <QList>
-#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -59,7 +58,7 @@ inline constexpr int CONTACT_BOUND_SECONDS = 10;
 struct Service {
     QString base_url;
     QString fallback_probe_url;
-    std::optional<QList<QSslCertificate>> trusted_roots; // absent: the system's roots
+    std::optional<QList<QByteArray>> trusted_roots; // PEM; absent: the system's roots
     // The bounds above, in milliseconds; only tests shorten them.
     int usage_ping_bound_ms = USAGE_PING_BOUND_SECONDS * 1000;
     int probe_bound_ms = PROBE_BOUND_SECONDS * 1000;
@@ -70,7 +69,7 @@ struct Service {
     static Service production();
     // The same paths below another base.
     static Service at(const QString &base_url, const QString &fallback_probe_url,
-                      const QList<QSslCertificate> &trusted_roots);
+                      const QList<QByteArray> &trusted_roots);
 
     QUrl update_check_url() const;
     QUrl usage_ping_url() const;

@@ -15,7 +15,6 @@
 #include "workers/one_shot_worker.h"
 
 #include <QList>
-#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 
@@ -45,7 +44,7 @@ public:
     static constexpr qint64 INFLATE_RATIO_FROM_BYTES = 4 * 1024 * 1024;
 
     struct Options {
-        std::optional<QList<QSslCertificate>> trusted_roots; // absent: the system's roots
+        std::optional<QList<QByteArray>> trusted_roots; // PEM; absent: the system's roots
         QString folder; // the installer folder, whose subfolder gets the file; empty: default_folder()
         int timeout_ms = TIMEOUT_MS;
         qint64 max_bytes = MAX_BYTES; // only tests lower it

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSslCertificate>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -81,7 +80,8 @@ void BM_SoftwareDownload(benchmark::State &state)
         return;
     }
     const int port = server.readLine().trimmed().toInt();
-    const QList<QSslCertificate> roots = QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem")));
+    QFile ca(dir.filePath(QStringLiteral("ca.pem")));
+    const QList<QByteArray> roots = {ca.open(QIODevice::ReadOnly) ? ca.readAll() : QByteArray()};
     const QString url = QStringLiteral("https://127.0.0.1:%1/installer.exe").arg(port);
     SoftwareDownloadWorker::Options options;
     options.trusted_roots = roots;

@@ -28,7 +28,7 @@ std::shared_ptr<TestContext> LoopbackService::context() const
     auto context = std::make_shared<TestContext>();
     if (server_)
         context->service =
-            telemetry::Service::at(server_->base_url(), server_->base_url() + QStringLiteral("/"), {pki_.ca});
+            telemetry::Service::at(server_->base_url(), server_->base_url() + QStringLiteral("/"), {pki_.ca.toPem()});
     return context;
 }
 

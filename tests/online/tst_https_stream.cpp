@@ -46,7 +46,7 @@ private:
     Outcome get_url(const QUrl &url, int timeout_ms = 10000, int max_redirects = 50)
     {
         https::StreamOptions options;
-        options.trusted_roots = QList<QSslCertificate>{pki.ca};
+        options.trusted_roots = QList<QByteArray>{pki.ca.toPem()};
         options.timeout_ms = timeout_ms;
         options.max_redirects = max_redirects;
         Outcome outcome;

@@ -1,6 +1,7 @@
-// A service that cannot be reached costs no TLS: the TCP connection is made first, and the TLS
-// library (several MiB, loaded once for the whole process) is only loaded for a connection that
-// stands. Its own process, so that nothing else has loaded the library before.
+// A service that cannot be reached costs no TLS and no network module: the TCP connection is made
+// first, with the platform's sockets, and the module with Qt Network and the TLS library (loaded
+// once for the whole process) only for a connection that stands. Its own process, so that nothing
+// else has loaded them before.
 
 #include "https_client.h"
 #include "https_stream.h"
@@ -11,14 +12,20 @@
 
 namespace {
 
-// Whether the process has the TLS library loaded; absent where this cannot be told.
+// Whether the process has the TLS library and the network module loaded (both or neither);
+// absent where this cannot be told.
 std::optional<bool> tls_library_loaded()
 {
 #ifdef Q_OS_LINUX
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return maps.readAll().contains("libssl");
+    const QByteArray mapped = maps.readAll();
+    const bool tls = mapped.contains("libssl");
+    const bool module = mapped.contains("libtessaro_net");
+    if (tls != module)
+        qWarning("TLS library loaded: %d, network module loaded: %d", tls, module);
+    return tls || module;
 #else
     return std::nullopt;
 #endif
@@ -42,12 +49,12 @@ void TestHttpsUnreachable::unreachable_service_loads_no_tls()
     const QUrl url(QStringLiteral("https://127.0.0.1:%1/api/app-version").arg(testnet::closed_port()));
 
     https::Options options;
-    options.trusted_roots = QList<QSslCertificate>();
+    options.trusted_roots = QList<QByteArray>();
     QVERIFY(!https::get(url, options, https::Body::Read).answered);
     QVERIFY(!https::head(url, options).answered);
     QVERIFY(!https::post_json(url, "{}", options, https::Body::Ignore).answered);
     https::StreamOptions stream;
-    stream.trusted_roots = QList<QSslCertificate>();
+    stream.trusted_roots = QList<QByteArray>();
     const https::StreamResult streamed = https::stream_get(
         url, stream, [](const https::StreamHead &) { return true; }, [](const char *, qint64) { return true; });
     QVERIFY(!streamed.answered);
@@ -66,7 +73,7 @@ void TestHttpsUnreachable::reachable_service_is_spoken_to_over_tls()
     QVERIFY(server.listening());
     server.answer("GET", "/api/app-version", testnet::Answer::json(200, R"({"latest_version":"1.0.0"})"));
     https::Options options;
-    options.trusted_roots = QList<QSslCertificate>{pki.ca};
+    options.trusted_roots = QList<QByteArray>{pki.ca.toPem()};
     const https::Response answer =
         https::get(QUrl(server.base_url() + QStringLiteral("/api/app-version")), options, https::Body::Read);
     QVERIFY(answer.answered);
@@ -74,7 +81,7 @@ void TestHttpsUnreachable::reachable_service_is_spoken_to_over_tls()
     QCOMPARE(answer.body, QByteArray(R"({"latest_version":"1.0.0"})"));
 
     // A root that signed nothing here: the handshake is refused, nothing is read.
-    options.trusted_roots = QList<QSslCertificate>{pki.other_ca};
+    options.trusted_roots = QList<QByteArray>{pki.other_ca.toPem()};
     QVERIFY(!https::get(QUrl(server.base_url() + QStringLiteral("/api/app-version")), options, https::Body::Read)
                  .answered);
     QCOMPARE(server.requests().size(), 1);

@@ -189,7 +189,7 @@ TestTelemetryNetwork::Site TestTelemetryNetwork::site(Peer peer) const
 
 Service TestTelemetryNetwork::service(const Site &main, const Site &fallback, Peer trust) const
 {
-    const QList<QSslCertificate> roots = {trust == Peer::Untrusted ? pki_.other_ca : pki_.ca};
+    const QList<QByteArray> roots = {(trust == Peer::Untrusted ? pki_.other_ca : pki_.ca).toPem()};
     return Service::at(main.base, fallback.base, roots);
 }
 

@@ -354,7 +354,7 @@ private slots:
         }
         SoftwareDownloadWorker::Options o = options();
         if (address == QLatin1String("untrusted")) {
-            o.trusted_roots = QList<QSslCertificate>{testnet::TestPki::create().other_ca};
+            o.trusted_roots = QList<QByteArray>{testnet::TestPki::create().other_ca.toPem()};
             address = url("/plain.exe");
             service->server().answer("GET", "/plain.exe", testnet::Answer::html(200));
         }

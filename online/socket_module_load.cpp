@@ -1,0 +1,86 @@
+#include "socket_module.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <limits.h>
+#include <string>
+#include <unistd.h>
+#endif
+
+#include <mutex>
+
+namespace socket_module {
+
+namespace {
+
+#ifndef _WIN32
+// The folder of the running program, with a trailing slash; empty when it cannot be told.
+std::string program_folder()
+{
+    char path[PATH_MAX];
+    const ssize_t size = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (size <= 0)
+        return std::string();
+    const std::string program(path, size_t(size));
+    return program.substr(0, program.rfind('/') + 1);
+}
+#endif
+
+struct Loaded {
+    const Api *api = nullptr;
+    QString error;
+};
+
+Loaded load_once()
+{
+    Loaded loaded;
+    void *entry = nullptr;
+#ifdef _WIN32
+    // Beside the program only, never from the current folder or the search path.
+    HMODULE module = LoadLibraryExW(L"tessaro_net.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+    if (!module) {
+        loaded.error = QStringLiteral("tessaro_net.dll could not be loaded (error %1)").arg(GetLastError());
+        return loaded;
+    }
+    entry = reinterpret_cast<void *>(GetProcAddress(module, ENTRY_POINT));
+#else
+    // Where the program is installed, beside it in the build, else through the program's library
+    // path (tests elsewhere in the build).
+    const std::string folder = program_folder();
+    void *module = nullptr;
+    if (!folder.empty())
+        module = dlopen((folder + TESSARO_NET_MODULE_INSTALLED).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module && !folder.empty())
+        module = dlopen((folder + "libtessaro_net.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        module = dlopen("libtessaro_net.so", RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        loaded.error = QString::fromLocal8Bit(dlerror());
+        return loaded;
+    }
+    entry = dlsym(module, ENTRY_POINT);
+#endif
+    if (!entry) {
+        loaded.error = QStringLiteral("the network module has no entry point");
+        return loaded;
+    }
+    loaded.api = reinterpret_cast<EntryPoint>(entry)();
+    return loaded;
+}
+
+} // namespace
+
+const Api *load(QString *error)
+{
+    // Kept for the whole process: the module's code runs in every stream it made.
+    static std::once_flag once;
+    static Loaded loaded;
+    std::call_once(once, [] { loaded = load_once(); });
+    if (!loaded.api && error)
+        *error = QStringLiteral("the network module could not be loaded: %1").arg(loaded.error);
+    return loaded.api;
+}
+
+} // namespace socket_module
