@@ -1,5 +1,6 @@
 // Start-up of the real program against the smallest Qt widgets window, each in a fresh process
-// (offscreen, terms accepted, pings off, a loopback service, settings in a temporary folder),
+// (offscreen, terms accepted, pings off, a loopback service, settings in a temporary folder; the
+// program's own start, `start_program`, which links nothing the program does not),
 // timed from the start of the process to the moment its window is first shown (it quits right
 // after, and its peak memory is read when it has ended); and the
 // language switch of the main window (header and every page rebuilt), in process.
@@ -102,9 +103,7 @@ double median(std::vector<double> values)
 void BM_startup_tessaro(benchmark::State &state)
 {
     QTemporaryDir settings;
-    const std::vector<std::string> program{TESSARO_HARNESS,    "--settings", settings.path().toStdString(),
-                                           "--accept-terms",   "--no-ping",  "--closed-service",
-                                           "--quit-when-shown"};
+    const std::vector<std::string> program{TESSARO_START_PROGRAM, "--settings", settings.path().toStdString()};
     std::vector<double> own;
     std::vector<double> minimal;
     long peak = 0;
