@@ -38,8 +38,10 @@ Loaded load_once()
     Loaded loaded;
     void *entry = nullptr;
 #ifdef _WIN32
-    // Beside the program only, never from the current folder or the search path.
-    HMODULE module = LoadLibraryExW(L"tessaro_net.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+    // Beside the program only, never from the current folder or the search path; what it links
+    // comes from beside the program (Qt) and from the system's folder.
+    HMODULE module = LoadLibraryExW(L"tessaro_net.dll", nullptr,
+                                    LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!module) {
         loaded.error = QStringLiteral("tessaro_net.dll could not be loaded (error %1)").arg(GetLastError());
         return loaded;
