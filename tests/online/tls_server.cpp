@@ -13,6 +13,10 @@
 #include <functional>
 #include <utility>
 
+#ifdef __linux__
+#include <dlfcn.h>
+#endif
+
 namespace testnet {
 
 namespace {
@@ -275,6 +279,19 @@ TlsServer::TlsServer(const QSslCertificate &certificate, const QSslKey &key)
 
 TlsServer::~TlsServer()
 {
+    // OpenSSL's per-thread state (its random generators) is released before the thread ends.
+    QMetaObject::invokeMethod(
+        listener_,
+        [] {
+#ifdef __linux__
+            if (void *crypto = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_NOLOAD)) {
+                if (auto stop = reinterpret_cast<void (*)()>(dlsym(crypto, "OPENSSL_thread_stop")))
+                    stop();
+                dlclose(crypto);
+            }
+#endif
+        },
+        Qt::BlockingQueuedConnection);
     // Deleted on its own thread as that thread ends, with every open connection.
     listener_->deleteLater();
     thread_.quit();
