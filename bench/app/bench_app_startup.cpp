@@ -35,6 +35,7 @@ namespace {
 
 struct RunResult {
     double seconds = 0;
+    double cpu_seconds = 0; // processor time of the whole process, its end included
     long peak_rss_kb = 0;
     bool ok = false;
 };
@@ -75,6 +76,8 @@ RunResult run_process(const std::vector<std::string> &arguments)
     RunResult r;
     r.seconds = std::chrono::duration<double>(shown_at - begin).count();
     r.peak_rss_kb = usage.ru_maxrss;
+    r.cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && shown_at != decltype(shown_at){};
     return r;
 }
@@ -106,6 +109,8 @@ void BM_startup_tessaro(benchmark::State &state)
     const std::vector<std::string> program{TESSARO_START_PROGRAM, "--settings", settings.path().toStdString()};
     std::vector<double> own;
     std::vector<double> minimal;
+    std::vector<double> own_cpu;
+    std::vector<double> minimal_cpu;
     long peak = 0;
     long minimal_peak = 0;
     for (auto _ : state) {
@@ -118,6 +123,8 @@ void BM_startup_tessaro(benchmark::State &state)
         state.SetIterationTime(r.seconds);
         own.push_back(r.seconds);
         minimal.push_back(base.seconds);
+        own_cpu.push_back(r.cpu_seconds);
+        minimal_cpu.push_back(base.cpu_seconds);
         peak = std::max(peak, r.peak_rss_kb);
         minimal_peak = std::max(minimal_peak, base.peak_rss_kb);
     }
@@ -125,6 +132,10 @@ void BM_startup_tessaro(benchmark::State &state)
     state.counters["minimal_ms"] = median(minimal) * 1000.0;
     state.counters["minimal_peak_rss_MiB"] = double(minimal_peak) / 1024.0;
     state.counters["time_ratio"] = median(own) / median(minimal);
+    // The processor time of each whole process: on a machine whose speed changes from one
+    // minute to the next it tells whether a slower start did more work or got less processor.
+    state.counters["cpu_ms"] = median(own_cpu) * 1000.0;
+    state.counters["minimal_cpu_ms"] = median(minimal_cpu) * 1000.0;
     state.counters["peak_ratio"] = double(peak) / double(minimal_peak);
 }
 BENCHMARK(BM_startup_tessaro)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
