@@ -1,10 +1,10 @@
 #pragma once
 
-// The part of an online request that needs Qt Network: reading and writing a connected socket,
-// with TLS for HTTPS. It lives in a module of its own (tessaro_net), loaded the first time a TCP
+// What an online request needs of Qt Network: reading and writing a connected socket, with TLS
+// for HTTPS. It lives in a module of its own (tessaro_net), loaded the first time a TCP
 // connection stands, so that a start without one (offline, or the service unreachable) never
-// maps Qt Network, the TLS library and what they link, about a MiB and a half and some
-// milliseconds of loading. This header is the whole contract between the program and the module,
+// maps Qt Network, the TLS library and what they link, about a MiB and some milliseconds of
+// loading. This header is the whole contract between the program and the module,
 // in Qt Core types only.
 
 #include <QByteArray>

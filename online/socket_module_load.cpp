@@ -3,10 +3,10 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <QCoreApplication>
+#include <QFile>
+
 #include <dlfcn.h>
-#include <limits.h>
-#include <string>
-#include <unistd.h>
 #endif
 
 #include <mutex>
@@ -14,19 +14,6 @@
 namespace socket_module {
 
 namespace {
-
-#ifndef _WIN32
-// The folder of the running program, with a trailing slash; empty when it cannot be told.
-std::string program_folder()
-{
-    char path[PATH_MAX];
-    const ssize_t size = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (size <= 0)
-        return std::string();
-    const std::string program(path, size_t(size));
-    return program.substr(0, program.rfind('/') + 1);
-}
-#endif
 
 struct Loaded {
     const Api *api = nullptr;
@@ -40,8 +27,8 @@ Loaded load_once()
 #ifdef _WIN32
     // Beside the program only, never from the current folder or the search path; what it links
     // comes from beside the program (Qt) and from the system's folder.
-    HMODULE module = LoadLibraryExW(L"tessaro_net.dll", nullptr,
-                                    LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE module =
+        LoadLibraryExW(L"tessaro_net.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!module) {
         loaded.error = QStringLiteral("tessaro_net.dll could not be loaded (error %1)").arg(GetLastError());
         return loaded;
@@ -50,12 +37,14 @@ Loaded load_once()
 #else
     // Where the program is installed, beside it in the build, else through the program's library
     // path (tests elsewhere in the build).
-    const std::string folder = program_folder();
+    const QString folder = QCoreApplication::applicationDirPath();
     void *module = nullptr;
-    if (!folder.empty())
-        module = dlopen((folder + TESSARO_NET_MODULE_INSTALLED).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module && !folder.empty())
-        module = dlopen((folder + "libtessaro_net.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!folder.isEmpty())
+        for (const char *place : {"/" TESSARO_NET_MODULE_INSTALLED, "/libtessaro_net.so"}) {
+            module = dlopen(QFile::encodeName(folder + QLatin1String(place)).constData(), RTLD_NOW | RTLD_LOCAL);
+            if (module)
+                break;
+        }
     if (!module)
         module = dlopen("libtessaro_net.so", RTLD_NOW | RTLD_LOCAL);
     if (!module) {

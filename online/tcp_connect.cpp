@@ -53,22 +53,16 @@ void close_native(Native s)
     closesocket(s);
 }
 
-QString error_text(int code)
+const int REFUSED = WSAECONNREFUSED;
+const int NETWORK_UNREACHABLE = WSAENETUNREACH;
+const int NETWORK_DOWN = WSAENETDOWN;
+const int HOST_UNREACHABLE = WSAEHOSTUNREACH;
+
+QString system_text(int code)
 {
-    switch (code) {
-    case WSAECONNREFUSED:
-        return QStringLiteral("Connection refused");
-    case WSAENETUNREACH:
-    case WSAENETDOWN:
-        return QStringLiteral("Network unreachable");
-    case WSAEHOSTUNREACH:
-        return QStringLiteral("Host unreachable");
-    default:
-        break;
-    }
     wchar_t *text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, DWORD(code), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   DWORD(code), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
     const QString message = text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("error %1").arg(code);
     LocalFree(text);
     return message;
@@ -77,8 +71,8 @@ QString error_text(int code)
 // A non-blocking stream socket of `family`, not inherited by processes the program starts.
 Native open_socket(int family)
 {
-    const Native s = WSASocketW(family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
-                                WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    const Native s =
+        WSASocketW(family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == NO_SOCKET)
         return s;
     u_long non_blocking = 1;
@@ -137,19 +131,14 @@ void close_native(Native s)
     ::close(s);
 }
 
-QString error_text(int code)
+const int REFUSED = ECONNREFUSED;
+const int NETWORK_UNREACHABLE = ENETUNREACH;
+const int NETWORK_DOWN = ENETDOWN;
+const int HOST_UNREACHABLE = EHOSTUNREACH;
+
+QString system_text(int code)
 {
-    switch (code) {
-    case ECONNREFUSED:
-        return QStringLiteral("Connection refused");
-    case ENETUNREACH:
-    case ENETDOWN:
-        return QStringLiteral("Network unreachable");
-    case EHOSTUNREACH:
-        return QStringLiteral("Host unreachable");
-    default:
-        return QString::fromLocal8Bit(std::strerror(code));
-    }
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 Native open_socket(int family)
@@ -191,13 +180,24 @@ int wait_connected(Native s, int ms, int &code)
 }
 #endif
 
+// The common failures in the words Qt Network used for them; the system's own text otherwise.
+QString error_text(int code)
+{
+    if (code == REFUSED)
+        return QStringLiteral("Connection refused");
+    if (code == NETWORK_UNREACHABLE || code == NETWORK_DOWN)
+        return QStringLiteral("Network unreachable");
+    if (code == HOST_UNREACHABLE)
+        return QStringLiteral("Host unreachable");
+    return system_text(code);
+}
+
 // One name lookup on a thread of its own: whoever waits for it may give up, and the thread then
 // ends whenever the system's resolver returns, freeing what it found.
 struct Lookup {
     std::mutex mutex;
     std::condition_variable done_changed;
     bool done = false;
-    int status = 0;
     addrinfo *found = nullptr;
     ~Lookup()
     {
@@ -266,7 +266,6 @@ Result connect(const QString &host, quint16 port, int timeout_ms)
             addrinfo *found = nullptr;
             const int status = getaddrinfo(name.c_str(), service.c_str(), &by_name, &found);
             std::lock_guard<std::mutex> lock(lookup->mutex);
-            lookup->status = status;
             lookup->found = status == 0 ? found : nullptr;
             lookup->done = true;
             lookup->done_changed.notify_all();
