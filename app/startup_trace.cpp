@@ -31,20 +31,26 @@ double thread_cpu_ms()
 #endif
     return 0;
 }
-// The process's resident memory in KiB where the platform tells it (Linux), else 0.
-long resident_kib()
+// The process's resident memory in KiB where the platform tells it (Linux), else 0: in all, and
+// the part that is the process's own (heap, stacks) rather than mapped files.
+struct Resident {
+    long all_kib = 0;
+    long anonymous_kib = 0;
+};
+Resident resident()
 {
-    long kib = 0;
+    Resident r;
     if (std::FILE *status = std::fopen("/proc/self/status", "r")) {
         char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::strncmp(line, "VmRSS:", 6) == 0) {
-                kib = std::strtol(line + 6, nullptr, 10);
-                break;
-            }
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, "VmRSS:", 6) == 0)
+                r.all_kib = std::strtol(line + 6, nullptr, 10);
+            else if (std::strncmp(line, "RssAnon:", 8) == 0)
+                r.anonymous_kib = std::strtol(line + 8, nullptr, 10);
+        }
         std::fclose(status);
     }
-    return kib;
+    return r;
 }
 } // namespace
 
@@ -67,8 +73,10 @@ void mark(const char *step)
         return;
     const Clock::time_point now = Clock::now();
     const double cpu = thread_cpu_ms();
-    std::fprintf(stderr, "trace %8.2f ms  +%7.2f ms wall  +%7.2f ms cpu  %6.1f MiB  %s\n", ms(now - begin),
-                 ms(now - previous), cpu - previous_cpu_ms, double(resident_kib()) / 1024.0, step);
+    const Resident memory = resident();
+    std::fprintf(stderr, "trace %8.2f ms  +%7.2f ms wall  +%7.2f ms cpu  %6.1f MiB (%5.1f own)  %s\n", ms(now - begin),
+                 ms(now - previous), cpu - previous_cpu_ms, double(memory.all_kib) / 1024.0,
+                 double(memory.anonymous_kib) / 1024.0, step);
     std::fflush(stderr);
     previous = now;
     previous_cpu_ms = cpu;

@@ -4,10 +4,13 @@
 // harness it links nothing the program does not (no test library, no loopback server), so its
 // memory is the program's.
 //
-//   start_program --settings DIR
+//   start_program --settings DIR [--trace]
+//
+// With --trace it prints the time, processor time and memory of each step of the start.
 
 #include "app_context.h"
 #include "startup.h"
+#include "startup_trace.h"
 #include "tessaro_app.h"
 
 #include <QSettings>
@@ -19,10 +22,13 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 3 || std::strcmp(argv[1], "--settings") != 0) {
-        std::fprintf(stderr, "usage: start_program --settings DIR\n");
+    const bool trace = argc == 4 && std::strcmp(argv[3], "--trace") == 0;
+    if ((argc != 3 && !trace) || std::strcmp(argv[1], "--settings") != 0) {
+        std::fprintf(stderr, "usage: start_program --settings DIR [--trace]\n");
         return 2;
     }
+    if (trace)
+        startup_trace::enable();
     qputenv("XDG_CONFIG_HOME", argv[2]);
     {
         QSettings store(QStringLiteral("Tessaro"), QStringLiteral("DesktopApp"));
