@@ -1,5 +1,6 @@
 // The Updates page: the check at every build and on request, the status line and its colour,
-// and the download link with the addresses it may open.
+// the download link with the addresses it may open, and a result that arrives before the page
+// is first opened.
 
 #include "find_child.h"
 #include "gui_test_main.h"
@@ -38,7 +39,12 @@ private:
     static QPushButton *check_btn(const UpdatesTab &tab) { return testapp::child<QPushButton>(tab, "check_btn"); }
     static QLabel *download_link(const UpdatesTab &tab) { return testapp::child<QLabel>(tab, "download_link"); }
 
-    static void wait_for_result(UpdatesTab &tab) { QTRY_VERIFY_WITH_TIMEOUT(check_btn(tab)->isEnabled(), 15000); }
+    // Opens the page (its widgets are made when it is first shown) and waits for the check.
+    static void wait_for_result(UpdatesTab &tab)
+    {
+        tab.show();
+        QTRY_VERIFY_WITH_TIMEOUT(check_btn(tab)->isEnabled(), 15000);
+    }
 
     static QString colour(const UpdatesTab &tab)
     {
@@ -74,6 +80,7 @@ private slots:
     {
         answer_version("{\"latest_version\":\"1.0.0\"}", 300);
         UpdatesTab tab(QStringLiteral("en"), service->context());
+        tab.show();
         QCOMPARE(current_version_label(tab)->text(), t(QStringLiteral("updates_current_prefix")) + "1.0.0");
         QCOMPARE(status_label(tab)->text(), t(QStringLiteral("updates_checking")));
         QCOMPARE(colour(tab), QStringLiteral("#8a919c"));
@@ -186,6 +193,23 @@ private slots:
         wait_for_result(tab);
         QCOMPARE(status_label(tab)->text(), t(QStringLiteral("updates_uptodate")));
         QVERIFY(download_link(tab)->text().isEmpty());
+    }
+
+    void result_before_the_page_is_opened_shows_when_it_is()
+    {
+        answer_version("{\"latest_version\":\"1.1.0\",\"download_url\":\"https://dl.example/new\"}");
+        const int before = service->server().requests().size();
+        UpdatesTab tab(QStringLiteral("en"), service->context());
+        QTRY_COMPARE_WITH_TIMEOUT(OneShotWorker::alive(), 0, 15000);
+        QCOMPARE(service->server().requests().size(), before + 1);
+        QVERIFY(!tab.built());
+        QVERIFY(tab.findChildren<QWidget *>().isEmpty());
+
+        tab.show();
+        QCOMPARE(status_label(tab)->text(), t(QStringLiteral("updates_available_prefix")) + "1.0.0 -> 1.1.0");
+        QCOMPARE(colour(tab), QStringLiteral("#ffc94a"));
+        QVERIFY(check_btn(tab)->isEnabled());
+        QVERIFY(download_link(tab)->text().startsWith(QStringLiteral("<a href=\"https://dl.example/new\"")));
     }
 
     void page_destroyed_while_checking_drops_the_result()
