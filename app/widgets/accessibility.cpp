@@ -159,21 +159,19 @@ void describe_card(HardwareCard *card)
         return;
     card->change_btn->setAccessibleDescription(lines.value(0));
     describe(card->change_btn, labelled(card->t, title, card->change_btn->text()));
-    if (card->selector)
+    if (card->selector) {
         describe(card->selector, title);
+        // Where a list's name is its current entry (AT-SPI), its label tells which card it is.
+        card->title_label->setBuddy(card->selector);
+    }
     if (card->property("_a11y_ready").toBool())
         return;
     card->setProperty("_a11y_ready", true);
-    if (card->selector) {
-        // Where a list's name is its current entry (AT-SPI), its label tells which card it is.
-        card->title_label->setBuddy(card->selector);
-        QComboBox *selector = card->selector;
-        // After the card's own handler has opened the list: the choice is made there.
-        QObject::connect(card->change_btn, &QPushButton::clicked, selector, [selector] {
-            if (selector->isVisible())
-                selector->setFocus(Qt::TabFocusReason);
-        });
-    }
+    // After the card's own handler has opened (or made) the list: the choice is made there.
+    QObject::connect(card->change_btn, &QPushButton::clicked, card, [card] {
+        if (card->selector && card->selector->isVisible())
+            card->selector->setFocus(Qt::TabFocusReason);
+    });
 }
 
 void name_after_current_tab(QTabWidget *tabs)

@@ -50,17 +50,10 @@ HardwareCard::HardwareCard(const QString &title, const ui_text::Texts &texts,
     layout->addWidget(sub_label);
     layout->addWidget(badge_label);
 
-    if (change_options) {
-        selector = new QComboBox;
-        selector->addItem(t(QStringLiteral("combo_placeholder")));
-        // The hundreds of entries are listed when the selector is first opened: most starts
-        // never open it.
+    // The selector, with its hundreds of entries, is made when it is first opened: most starts
+    // never open it.
+    if (change_options)
         _unlisted = *change_options;
-        selector->hide();
-        layout->addWidget(selector);
-        // Connected only now, so filling the list calls nothing.
-        connect(selector, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HardwareCard::_selector_changed);
-    }
     accessibility::describe_card(this);
 }
 
@@ -74,11 +67,20 @@ void HardwareCard::set_value(const QString &value_text, const QString &sub_text,
 
 void HardwareCard::_open_selector()
 {
-    if (!selector)
+    if (!change_btn)
         return;
-    // Added behind the placeholder, which stays the current entry: nothing is picked by listing.
-    for (const Choice &choice : std::exchange(_unlisted, {}))
-        selector->addItem(choice.name, choice.id);
+    if (!selector) {
+        // Below the card's lines, where the list always appears.
+        selector = new QComboBox(this);
+        selector->addItem(t(QStringLiteral("combo_placeholder")));
+        // Behind the placeholder, which stays the current entry: nothing is picked by listing.
+        for (const Choice &choice : std::exchange(_unlisted, {}))
+            selector->addItem(choice.name, choice.id);
+        layout()->addWidget(selector);
+        // Connected only now, so filling the list calls nothing.
+        connect(selector, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HardwareCard::_selector_changed);
+        accessibility::describe_card(this);
+    }
     selector->show();
 }
 

@@ -2,7 +2,7 @@
 
 // One card of the calculator's hardware row: a title, the main value, a second line and a badge
 // line. A card built with choices also has a "Change" button that opens a drop-down list of them
-// (listed when it is first opened); picking an entry hands its id to the card's callback.
+// (made and listed when it is first opened); picking an entry hands its id to the card's callback.
 
 #include "widgets/ui_text.h"
 
@@ -34,7 +34,7 @@ public:
     void set_value(const QString &value_text, const QString &sub_text = QString(),
                    const QString &badge_text = QString());
 
-    // Shows the selector, if the card has one. Nothing hides it again.
+    // Shows the selector, if the card has choices, making it the first time. Nothing hides it again.
     void _open_selector();
     // The selector's current entry changed: its id, if it carries one, goes to the callback.
     void _selector_changed(int index);
@@ -46,8 +46,8 @@ public:
     QLabel *sub_label = nullptr;
     QLabel *badge_label = nullptr;
     std::function<void(const QString &id)> on_change;
-    QComboBox *selector = nullptr; // only on a card with choices; its entries are listed on opening
+    QComboBox *selector = nullptr; // on a card with choices, once it was first opened
 
 private:
-    std::vector<Choice> _unlisted; // the choices not yet in the selector
+    std::vector<Choice> _unlisted; // the choices, until the selector is made
 };

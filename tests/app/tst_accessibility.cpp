@@ -228,7 +228,10 @@ private slots:
         QCOMPARE(change->text(QAccessible::Description), QStringLiteral("RTX 4070 SUPER"));
         // A drop-down list is labelled by its card's title: as its name where the platform reads
         // the accessible name (UI Automation), as its label relation where the name is the
-        // current entry (AT-SPI).
+        // current entry (AT-SPI). It is made when first opened.
+        QVERIFY(!cpu_card(page)->selector);
+        QTest::mouseClick(cpu_card(page)->change_btn, Qt::LeftButton);
+        QVERIFY(cpu_card(page)->selector);
         QCOMPARE(cpu_card(page)->selector->accessibleName(), key(lang, "card_cpu"));
         const auto labels = a11y(cpu_card(page)->selector)->relations(QAccessible::Label);
         QCOMPARE(labels.size(), 1);
@@ -317,7 +320,7 @@ private slots:
         CalculatorTab *page = open_window(QStringLiteral("en"));
         QVERIFY(page);
         HardwareCard *card = cpu_card(page);
-        QVERIFY(!card->selector->isVisible());
+        QVERIFY(!card->selector); // made when first opened
         card->change_btn->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Return);
         QVERIFY(card->selector->isVisible());

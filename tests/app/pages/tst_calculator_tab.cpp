@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(gpu_card(p)->value_label->text(), value);
         QCOMPARE(gpu_card(p)->sub_label->text(), sub);
         QCOMPARE(gpu_card(p)->badge_label->text(), badge_texts.join(QStringLiteral("  |  ")));
-        QCOMPARE(gpu_card(p)->selector->isVisible(), selector_open);
+        QCOMPARE(gpu_card(p)->selector && gpu_card(p)->selector->isVisible(), selector_open);
         QCOMPARE((p->snapshot().machine.gpu != nullptr), !selector_open);
         // Without a GPU nothing is computed; with one the whole list is.
         QCOMPARE(results_table(p)->rowCount(), selector_open ? 0 : 115);
@@ -533,7 +533,7 @@ private slots:
         click(chip(resolution_panel(p), "4K"));
         click(chip(settings_panel(p), key("en", "set_low")));
         QTest::keyClicks(search_box(p), "far");
-        QVERIFY(!gpu_card(p)->selector->isVisible());
+        QVERIFY(!gpu_card(p)->selector); // made when first opened
         click(gpu_card(p)->change_btn);
         click(cpu_card(p)->change_btn);
         QVERIFY(gpu_card(p)->selector->isVisible());
