@@ -27,7 +27,6 @@ Response exchange(Method method, const QUrl &url, const QByteArray &payload, con
             return response;
         deadline = QDeadlineTimer::addNSecs(deadline, -CLOSING_MS * 1000 * 1000);
     }
-    std::vector<char> buffer(static_cast<size_t>(PIECE_BYTES));
     QUrl current = url;
     for (int redirects = 0;; ++redirects) {
         QByteArray request;
@@ -70,6 +69,9 @@ Response exchange(Method method, const QUrl &url, const QByteArray &payload, con
             return response;
         QByteArray body;
         bool stopped = false;
+        // Made only for a body: an exchange that gets no answer (offline, at every such start)
+        // touches none of it.
+        std::vector<char> buffer(static_cast<size_t>(PIECE_BYTES));
         const bool whole = connection.read_body(head.framing, head.content_length, buffer,
                                                 [&body](const char *data, qint64 size) {
                                                     if (body.size() + size > MAX_BODY_BYTES)
