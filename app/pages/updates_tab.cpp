@@ -72,7 +72,9 @@ void UpdatesTab::_show(Shown shown)
     if (!built())
         return;
     status_label->setText(_shown.status);
-    status_label->setStyleSheet(_shown.status_style);
+    // A sheet set again restyles the label: only a new colour is set.
+    if (status_label->styleSheet() != _shown.status_style)
+        status_label->setStyleSheet(_shown.status_style);
     check_btn->setEnabled(!_shown.checking);
     if (_shown.link.isEmpty())
         download_link->clear();
