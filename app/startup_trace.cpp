@@ -32,7 +32,7 @@ double thread_cpu_ms()
     return 0;
 }
 // The process's resident memory in KiB where the platform tells it (Linux), else 0: in all, and
-// the part that is the process's own (heap, stacks) rather than mapped files.
+// its anonymous memory alone (heap, stacks), without mapped files.
 struct Resident {
     long all_kib = 0;
     long anonymous_kib = 0;
